@@ -5,12 +5,14 @@
 // - design mode on, and off (goal 30 ms each);
 // - saving a designed page of a 100-field form (200 controls): controls to layout text to the
 //   registry row (goal 50 ms), and a second save without changes writing the same text.
-// Best of three runs for the single timings.
+// Best of three runs for the single timings; the layout text read against parsed alone alternates
+// ZEL_BENCH_ROUNDS rounds (five at least).
 //
 // Usage: bench_designer
 
 #include "../BenchCommon.h"
 #include "../BenchLibrary.h"
+#include "../BenchRounds.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -59,7 +61,7 @@ struct SaveFigures {
 
 // A 100-field form opened on a fresh library, its page saved three times (the best time and
 // whether a save without changes wrote the same text), then the saved text read into the layout
-// model against parsing it alone, alternating five times (the best and the median of each).
+// model against parsing it alone, alternating (the best and the median of each).
 SaveFigures saveDesignedPage()
 {
     BenchLibrary lib;
@@ -102,7 +104,8 @@ SaveFigures saveDesignedPage()
     in.appTitle = QStringLiteral("百字段");
     std::size_t elements = 0;
     std::vector<double> parses, reads;
-    for (int run = 0; run < 5; ++run) {
+    const int rounds = std::max(5, benchRounds(5));
+    for (int run = 0; run < rounds; ++run) {
         parses.push_back(seconds([&] { zel::text::IniFile::fromText(first); }));
         reads.push_back(seconds([&] {
             const auto layout = zel::text::IniFile::fromText(first);
@@ -111,14 +114,12 @@ SaveFigures saveDesignedPage()
             elements = plan.model.pages.isEmpty() ? 0 : plan.model.pages[0].elements.size();
         }));
     }
-    std::sort(parses.begin(), parses.end());
-    std::sort(reads.begin(), reads.end());
-    figures.parse = parses.front();
-    figures.read = reads.front();
-    figures.parseMedian = parses[2];
-    figures.readMedian = reads[2];
-    std::printf("the saved text: %lld characters, read into %zu elements on the first page\n",
-                static_cast<long long>(first.size()), elements);
+    figures.parse = *std::min_element(parses.begin(), parses.end());
+    figures.read = *std::min_element(reads.begin(), reads.end());
+    figures.parseMedian = medianOf(parses);
+    figures.readMedian = medianOf(reads);
+    std::printf("the saved text: %lld characters, read into %zu elements on the first page (%d rounds)\n",
+                static_cast<long long>(first.size()), elements, rounds);
     RecordFormHost().registry = {};
     return figures;
 }

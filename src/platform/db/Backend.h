@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace zel::db {
 
@@ -22,6 +25,46 @@ struct CellView {
     qint64 i = 0;
     double r = 0;
     QByteArrayView bytes;
+};
+
+// Rows packed for handing on in bulk: per cell its storage class and one word (the integer, the
+// double's bits, or where its bytes stand in `bytes`: the offset shifted left 32 bits or'ed with
+// the length; 0 for Null). `bytes` keeps its size from row to row: `used` of it are taken.
+struct PackedCells {
+    unsigned char* types = nullptr; // the next cell's class goes here
+    qint64* words = nullptr;        // and its word here
+    std::vector<char>* bytes = nullptr;
+    size_t used = 0;
+
+    // Bytes of a text or blob appended, the word that finds them returned.
+    qint64 append(QByteArrayView b)
+    {
+        const size_t n = size_t(b.size());
+        const qint64 word = (qint64(used) << 32) | quint32(n);
+        if (n == 0)
+            return word;
+        if (used + n > bytes->size())
+            bytes->resize(std::max(bytes->size() * 2, used + n + 65536));
+        char* to = bytes->data() + used;
+        const char* from = b.data();
+        // Most texts of a row are short: copied without a call.
+        if (n <= 16) {
+            if (n >= 8) {
+                std::memcpy(to, from, 8);
+                std::memcpy(to + n - 8, from + n - 8, 8);
+            } else if (n >= 4) {
+                std::memcpy(to, from, 4);
+                std::memcpy(to + n - 4, from + n - 4, 4);
+            } else {
+                for (size_t i = 0; i < n; ++i)
+                    to[i] = from[i];
+            }
+        } else {
+            std::memcpy(to, from, n);
+        }
+        used += n;
+        return word;
+    }
 };
 
 // Where a result column comes from: the table and column of the library, and the type that
@@ -76,6 +119,9 @@ public:
     // The first `count` cells of the current row in one call, for the readers that store rows:
     // one virtual call per row instead of several per cell.
     virtual void readRow(CellView* cells, int count) const = 0;
+    // The same packed: `count` classes and words written at out.types and out.words, which move
+    // on past them.
+    virtual void readRowPacked(PackedCells& out, int count) const;
 
     // Rows the statement changed when it ran (INSERT, UPDATE, DELETE).
     virtual qint64 rowsChanged() const = 0;

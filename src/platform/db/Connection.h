@@ -58,6 +58,8 @@ public:
     QVariant value(int i) const;      // converted by the column's field type
     // The first `count` cells of the current row in one call (readers that store rows).
     void readRow(CellView* cells, int count) const;
+    // The same packed for handing on in bulk (see PackedCells).
+    void readRowPacked(PackedCells& out, int count) const;
     // The index of a column by name, compared without letter case; -1 when there is none.
     int columnIndex(const QString& name) const;
     // The value of a column by name; throws DbError when the statement has no such column.

@@ -823,7 +823,6 @@ void DataSet::readRows(int maxMs)
         return;
     }
     const size_t cells = size_t(BatchRows) * size_t(l.columns);
-    std::vector<CellView> row(size_t(l.columns));
     while (l.more) {
         RowBatch b;
         {
@@ -840,38 +839,11 @@ void DataSet::readRows(int maxMs)
         b.rows = 0;
         b.types.resize(cells);
         b.words.resize(cells);
-        size_t used = 0; // of b.bytes, which keeps its size from batch to batch
-        size_t k = 0;
+        // One call a row writes its cells into the batch; b.bytes keeps its size from batch to
+        // batch.
+        PackedCells packed{b.types.data(), b.words.data(), &b.bytes, 0};
         while (l.more && b.rows < BatchRows) {
-            // One call for the row's cells.
-            l.st.readRow(row.data(), l.columns);
-            for (int c = 0; c < l.columns; ++c, ++k) {
-                const CellView& v = row[size_t(c)];
-                b.types[k] = static_cast<unsigned char>(v.cls);
-                switch (v.cls) {
-                case StorageClass::Integer:
-                    b.words[k] = v.i;
-                    break;
-                case StorageClass::Real:
-                    b.words[k] = std::bit_cast<qint64>(v.r);
-                    break;
-                case StorageClass::Text:
-                case StorageClass::Blob: {
-                    const size_t bytes = size_t(v.bytes.size());
-                    b.words[k] = (qint64(used) << 32) | quint32(bytes);
-                    if (bytes > 0) {
-                        if (used + bytes > b.bytes.size())
-                            b.bytes.resize(std::max(b.bytes.size() * 2, used + bytes + 65536));
-                        std::memcpy(b.bytes.data() + used, v.bytes.data(), bytes);
-                        used += bytes;
-                    }
-                    break;
-                }
-                case StorageClass::Null:
-                    b.words[k] = 0;
-                    break;
-                }
-            }
+            l.st.readRowPacked(packed, l.columns);
             ++b.rows;
             l.more = l.st.step();
         }

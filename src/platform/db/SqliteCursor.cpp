@@ -4,6 +4,7 @@
 
 #include "platform/db/ConnectionInternal.h"
 
+#include <bit>
 #include <sqlite3.h>
 
 namespace zel::db {
@@ -229,6 +230,43 @@ void SqliteCursor::readRow(CellView* cells, int count) const
             break;
         }
     }
+}
+
+void SqliteCursor::readRowPacked(PackedCells& out, int count) const
+{
+    unsigned char* types = out.types;
+    qint64* words = out.words;
+    for (int col = 0; col < count; ++col) {
+        sqlite3_value* v = sqlite3_column_value(stmt_, col);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            types[col] = static_cast<unsigned char>(StorageClass::Integer);
+            words[col] = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            types[col] = static_cast<unsigned char>(StorageClass::Real);
+            words[col] = std::bit_cast<qint64>(sqlite3_value_double(v));
+            break;
+        case SQLITE_TEXT: {
+            types[col] = static_cast<unsigned char>(StorageClass::Text);
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            words[col] = out.append(p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView());
+            break;
+        }
+        case SQLITE_BLOB: {
+            types[col] = static_cast<unsigned char>(StorageClass::Blob);
+            const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+            words[col] = out.append(p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView());
+            break;
+        }
+        default:
+            types[col] = static_cast<unsigned char>(StorageClass::Null);
+            words[col] = 0;
+            break;
+        }
+    }
+    out.types = types + count;
+    out.words = words + count;
 }
 
 QByteArray SqliteCursor::sql() const

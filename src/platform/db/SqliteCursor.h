@@ -37,6 +37,7 @@ public:
     double real(int column) const override;
     QByteArrayView bytes(int column) const override;
     void readRow(CellView* cells, int count) const override;
+    void readRowPacked(PackedCells& out, int count) const override;
     qint64 rowsChanged() const override { return changes_; }
     QByteArray sql() const override;
     bool worthKeeping() const override;

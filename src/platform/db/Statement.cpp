@@ -10,6 +10,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QVarLengthArray>
+
+#include <bit>
 
 namespace zel::db {
 
@@ -226,6 +229,42 @@ QString Statement::text(int i) const
     }
     const QByteArrayView b = cursor_->bytes(i);
     return QString::fromUtf8(b.data() ? b.data() : "", b.size());
+}
+
+void Cursor::readRowPacked(PackedCells& out, int count) const
+{
+    QVarLengthArray<CellView, 32> cells(std::max(count, 0));
+    readRow(cells.data(), count);
+    for (const CellView& v : cells) {
+        *out.types++ = static_cast<unsigned char>(v.cls);
+        switch (v.cls) {
+        case StorageClass::Integer:
+            *out.words++ = v.i;
+            break;
+        case StorageClass::Real:
+            *out.words++ = std::bit_cast<qint64>(v.r);
+            break;
+        case StorageClass::Text:
+        case StorageClass::Blob:
+            *out.words++ = out.append(v.bytes);
+            break;
+        case StorageClass::Null:
+            *out.words++ = 0;
+            break;
+        }
+    }
+}
+
+void Statement::readRowPacked(PackedCells& out, int count) const
+{
+    if (cursor_) {
+        cursor_->readRowPacked(out, count);
+    } else {
+        std::fill_n(out.types, count, static_cast<unsigned char>(StorageClass::Null));
+        std::fill_n(out.words, count, 0);
+        out.types += count;
+        out.words += count;
+    }
 }
 
 void Statement::readRow(CellView* cells, int count) const

@@ -449,6 +449,25 @@ int IniImage::Section::findAround(QStringView key, int near) const
     return keyIndex.find(key, keyName());
 }
 
+int IniImage::Section::findJoined(QStringView name, QStringView suffix, int near) const
+{
+    // Else most often the same entry again, or a key or two further on (one the reader
+    // skipped): compared where it stands.
+    if (near >= 0 && near < entries.size()) {
+        if (isFirstOf(entries[near], name, suffix))
+            return near;
+        const int last = int(entries.size()) - 1;
+        for (int i = near + 2; i <= qMin(last, near + 4); ++i) {
+            if (isFirstOf(entries[i], name, suffix))
+                return i;
+        }
+    }
+    QVarLengthArray<char16_t, 64> key(name.size() + suffix.size());
+    std::copy(name.utf16(), name.utf16() + name.size(), key.begin());
+    std::copy(suffix.utf16(), suffix.utf16() + suffix.size(), key.begin() + name.size());
+    return findAround(QStringView(key.constData(), key.size()), near);
+}
+
 std::optional<QByteArrayView> IniDocument::valueView(QStringView section, QStringView key) const
 {
     const int s = findSection(section);

@@ -210,7 +210,51 @@ struct IniImage {
             }
             return findAround(key, near);
         }
+        // The first entry of the key `name` followed by `suffix` ("DBEdit3" and "_Left"), or -1,
+        // as find() gives it for the two joined. The entries beside `near` are compared with the
+        // two where they stand; only a key found elsewhere is joined.
+        int find(QStringView name, QStringView suffix, int near) const
+        {
+            // Most often the next entry: tried here, without a call.
+            if (near >= 0 && near + 1 < entries.size() && isFirstOf(entries[near + 1], name, suffix))
+                return near + 1;
+            return findJoined(name, suffix, near);
+        }
         // The entry is the first of exactly this key (the same units): what the index would give.
+        Q_ALWAYS_INLINE static bool isFirstOf(const Entry& e, QStringView name, QStringView suffix)
+        {
+            const qsizetype n = name.size();
+            const qsizetype m = suffix.size();
+            if (e.key.size() != n + m || m == 0 || !e.first)
+                return false;
+            // The suffix first, from its last unit: the keys of one element differ there.
+            const char16_t* p = QStringView(e.key).utf16();
+            return p[n + m - 1] == suffix.utf16()[m - 1] && sameUnits(p + n, suffix.utf16(), m - 1)
+                && sameUnits(p, name.utf16(), n);
+        }
+        // The n units at p and q are the same: four at a time (the last four overlapping the
+        // ones before), as the names are short and a call costs more than the comparison.
+        Q_ALWAYS_INLINE static bool sameUnits(const char16_t* p, const char16_t* q, qsizetype n)
+        {
+            const auto sameFour = [p, q](qsizetype k) {
+                quint64 a, b;
+                std::memcpy(&a, p + k, sizeof a);
+                std::memcpy(&b, q + k, sizeof b);
+                return a == b;
+            };
+            if (n < 4) {
+                for (qsizetype k = 0; k < n; ++k) {
+                    if (p[k] != q[k])
+                        return false;
+                }
+                return true;
+            }
+            for (qsizetype k = 0; k < n - 4; k += 4) {
+                if (!sameFour(k))
+                    return false;
+            }
+            return sameFour(n - 4);
+        }
         static bool isFirstOf(const Entry& e, QStringView key)
         {
             const qsizetype n = key.size();
@@ -239,6 +283,7 @@ struct IniImage {
 
     private:
         int findAround(QStringView key, int near) const;
+        int findJoined(QStringView name, QStringView suffix, int near) const;
     };
     QByteArrayView valueOf(const Entry& entry) const
     {

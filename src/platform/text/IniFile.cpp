@@ -5,6 +5,7 @@
 #include "platform/text/IniDocument.h"
 
 #include <QLoggingCategory>
+#include <QVarLengthArray>
 
 #include <cctype>
 #include <charconv>
@@ -364,15 +365,77 @@ inline std::optional<QByteArrayView> IniSection::lookUp(QStringView key) const
     return image_->valueOf(section.entries[found]);
 }
 
+// A name with a blank before it is joined and trimmed as any other key is.
+Q_NEVER_INLINE static std::optional<QByteArrayView> lookUpJoined(const IniSection& section, QStringView name,
+                                                                 QStringView suffix)
+{
+    QVarLengthArray<char16_t, 64> key(name.size() + suffix.size());
+    std::copy(name.utf16(), name.utf16() + name.size(), key.begin());
+    std::copy(suffix.utf16(), suffix.utf16() + suffix.size(), key.begin() + name.size());
+    return section.view(QStringView(key.constData(), key.size()));
+}
+
+inline std::optional<QByteArrayView> IniSection::lookUp(QStringView name, QStringView suffix) const
+{
+    if (section_ < 0)
+        return std::nullopt;
+    if (name.isEmpty() || name.front().unicode() <= u' ')
+        return lookUpJoined(*this, name, suffix);
+    const IniImage::Section& section = image_->sections[section_];
+    const int found = section.find(name, suffix, near_.load(std::memory_order_relaxed));
+    if (found < 0)
+        return std::nullopt;
+    near_.store(found, std::memory_order_relaxed);
+    return image_->valueOf(section.entries[found]);
+}
+
 std::optional<QByteArrayView> IniSection::view(QStringView key) const
 {
     return lookUp(key);
 }
 
+std::optional<QByteArrayView> IniSection::view(QStringView name, QStringView suffix) const
+{
+    return lookUp(name, suffix);
+}
+
+int IniSection::readInteger(QStringView name, QStringView suffix, int defaultValue) const
+{
+    const auto v = lookUp(name, suffix);
+    return v ? parseInteger(*v).value_or(defaultValue) : defaultValue;
+}
+
+std::optional<int> IniSection::readStoredInteger(QStringView name, QStringView suffix, int defaultValue) const
+{
+    const auto v = lookUp(name, suffix);
+    return v ? std::optional<int>(parseInteger(*v).value_or(defaultValue)) : std::nullopt;
+}
+
+bool IniSection::valueExists(QStringView name, QStringView suffix) const
+{
+    return lookUp(name, suffix).has_value();
+}
+
+// The bytes are ASCII and spell the text: decoded, they would give the text itself.
+static bool spellsAscii(QByteArrayView bytes, const QString& text)
+{
+    if (bytes.size() != text.size())
+        return false;
+    const QChar* units = text.constData();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (uchar(bytes[i]) >= 0x80 || units[i].unicode() != uchar(bytes[i]))
+            return false;
+    }
+    return true;
+}
+
 QString IniSection::readString(QStringView key, const QString& defaultValue) const
 {
     const auto v = lookUp(key);
-    return v ? Gbk::decode(*v) : defaultValue;
+    if (!v)
+        return defaultValue;
+    // A value that reads as the default (a label's stored caption, most often) shares its text.
+    return spellsAscii(*v, defaultValue) ? defaultValue : Gbk::decode(*v);
 }
 
 int IniSection::readInteger(QStringView key, int defaultValue) const

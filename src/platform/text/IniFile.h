@@ -110,10 +110,19 @@ public:
     // How many keys the section holds (each name once).
     int keyCount() const;
 
+    // The same for the key `name` followed by `suffix` (ending in no blank), as "DBEdit3" and
+    // "_Left": read without joining the two into a name of its own.
+    int readInteger(QStringView name, QStringView suffix, int defaultValue) const;
+    // Nothing when the key is not there; else as readInteger gives it.
+    std::optional<int> readStoredInteger(QStringView name, QStringView suffix, int defaultValue) const;
+    bool valueExists(QStringView name, QStringView suffix) const;
+    std::optional<QByteArrayView> view(QStringView name, QStringView suffix) const;
+
 private:
     friend class IniFile;
 
     std::optional<QByteArrayView> lookUp(QStringView key) const;
+    std::optional<QByteArrayView> lookUp(QStringView name, QStringView suffix) const;
 
     std::shared_ptr<const IniImage> image_;
     int section_ = -1;

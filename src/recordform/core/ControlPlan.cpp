@@ -100,7 +100,7 @@ FieldPlanner::Placed FieldPlanner::radioGroup(int i, int n, const PlanRule& rule
     LayoutElement& e = addFieldElement(ElementKind::RadioGroup, numberedName(u"DBRadioGroup"), i, n);
     e.items = rule.valueList;
     e.columns = qMin(int(e.items.size()), 5);
-    e.bounds = place(NumberedKey(u"DBEdit", n),
+    e.bounds = place(NumberedKey(EditPrefix, n),
                      QRect(labelColumn_ + columnOffset_, rowTop_, 150, sizeStep(int(e.items.size()) / 6 * 20 + 20)));
     // Of the layout's font only the style and pitch remain.
     if (const auto font = cx.layoutFont(e.name)) {
@@ -118,7 +118,7 @@ FieldPlanner::Placed FieldPlanner::radioGroup(int i, int n, const PlanRule& rule
 FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, bool chooseWindow, FieldText& text)
 {
     const PlanField& field = in.fields.at(i);
-    LayoutElement& e = addFieldElement(ElementKind::DataEdit, numberedName(u"DBEdit"), i, n);
+    LayoutElement& e = addFieldElement(ElementKind::DataEdit, numberedName(EditPrefix), i, n);
     if (rule.docFile) {
         e.docFile = true;
         text.hintSuffix = DocFileHint();
@@ -132,7 +132,7 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
 
     // The font and border first: the layout text keeps them before the bounds.
     applyLayoutFont(e);
-    e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, "_BorderStyle"), 1));
+    e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, u"_BorderStyle"), 1));
     // Without a stored top the edit goes no higher than the lowest row reached so far.
     // A text field's edit shows as many characters as the field holds (up to sixty).
     const bool sizedText = field.type == FieldType::String || field.type == FieldType::WideString
@@ -140,7 +140,7 @@ FieldPlanner::Placed FieldPlanner::dataEdit(int i, int n, const PlanRule& rule, 
     int width = plan.defaultControlWidth;
     if (sizedText)
         width = qMax(width, qMin(field.size, 60) * cx.w1 + 8);
-    e.bounds = place(NumberedKey(u"DBEdit", n), QRect(labelColumn_ + columnOffset_, rowTop_, width, cx.fontHeight + 8),
+    e.bounds = place(NumberedKey(EditPrefix, n), QRect(labelColumn_ + columnOffset_, rowTop_, width, cx.fontHeight + 8),
                      true);
 
     e.chooseWindow = chooseWindow;
@@ -171,7 +171,7 @@ FieldPlanner::Placed FieldPlanner::comboBox(int i, int n, const PlanRule& rule, 
         plan.moreChoiceFields << name;
     }
     e.dropDownList = rule.chooseInput;
-    e.bounds = place(NumberedKey(u"DBEdit", n),
+    e.bounds = place(NumberedKey(EditPrefix, n),
                      QRect(labelColumn_ + columnOffset_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
     plan.controlFieldMap << name << e.name;
     rowHeight_ = cx.fontHeight + rowGap_;
@@ -180,7 +180,7 @@ FieldPlanner::Placed FieldPlanner::comboBox(int i, int n, const PlanRule& rule, 
         text.hintSuffix = DocFileHint();
     }
     applyLayoutFont(e);
-    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, "_BackColor"), 0xFFFFFF);
+    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, u"_BackColor"), 0xFFFFFF);
     return placed(e);
 }
 
@@ -191,11 +191,11 @@ FieldPlanner::Placed FieldPlanner::checkBox(int i, int n)
     e.caption = cx.readString(e.name, name);
     // Left, top and width only: the box keeps its own height.
     const NumberedKey key(u"DBEdit", n);
-    const int h = cx.readCoordinate(LayoutKey(key, "_Height"), cx.fontHeight + 8);
-    e.bounds = QRect(cx.readCoordinate(LayoutKey(key, "_Left"), labelColumn_ + columnOffset_),
-                     cx.readCoordinate(LayoutKey(key, "_Top"), rowTop_ + (h - 21) / 2 + 5),
-                     cx.readCoordinate(LayoutKey(key, "_Width"), 14), 17);
-    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, "_BackColor"), ButtonFaceColor);
+    const int h = cx.readCoordinate(LayoutKey(key, u"_Height"), cx.fontHeight + 8);
+    e.bounds = QRect(cx.readCoordinate(LayoutKey(key, u"_Left"), labelColumn_ + columnOffset_),
+                     cx.readCoordinate(LayoutKey(key, u"_Top"), rowTop_ + (h - 21) / 2 + 5),
+                     cx.readCoordinate(LayoutKey(key, u"_Width"), 14), 17);
+    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, u"_BackColor"), ButtonFaceColor);
     applyLayoutFont(e);
     // The box stands a few pixels below the row top and its label is a line high: the next row
     // starts below both, as after an edit.
@@ -207,16 +207,16 @@ FieldPlanner::Placed FieldPlanner::memo(int i, int n, FieldText& text)
 {
     LayoutElement& e = addFieldElement(ElementKind::Memo, numberedName(u"DBMemo"), i, n);
     const NumberedKey key(u"DBEdit", n);
-    const int left = cx.readCoordinate(LayoutKey(key, "_Left"), labelColumn_);
+    const int left = cx.readCoordinate(LayoutKey(key, u"_Left"), labelColumn_);
     const int columns = in.autoLayoutColumns;
     const int width = columns == 3 ? 10 * cx.w1 + 3 * lastWidth_ + left : columns == 4 ? 749 : columns == 5 ? 896 : 500;
     e.bounds = place(key, QRect(left, rowTop_, width, 120));
     text.hintSuffix = QStringLiteral(":右键快捷菜单");
     applyLayoutFont(e);
-    const int alignment = cx.readInt(LayoutKey(e.name, "_Font_Alignment"), 0);
+    const int alignment = cx.readInt(LayoutKey(e.name, u"_Font_Alignment"), 0);
     e.alignment = alignment == 0 || alignment == 1 ? alignment : 2;
-    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, "_BackColor"), 0xFFFFFF);
-    e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, "_BorderStyle"), 1));
+    e.backColor = readOnly_ ? ReadOnlyColor : cx.readInt(LayoutKey(e.name, u"_BackColor"), 0xFFFFFF);
+    e.borderStyle = BorderFrom(cx.readInt(LayoutKey(e.name, u"_BorderStyle"), 1));
     rowHeight_ = 120;
     return placed(e);
 }
@@ -235,7 +235,7 @@ FieldPlanner::Placed FieldPlanner::picture(int i, int n, FieldText& text)
 FieldPlanner::Placed FieldPlanner::attachmentEdit(int i, int n, FieldText& text)
 {
     LayoutElement& e = addFieldElement(ElementKind::AttachmentEdit, numberedName(u"Edit"), i, n);
-    e.bounds = place(NumberedKey(u"DBEdit", n),
+    e.bounds = place(NumberedKey(EditPrefix, n),
                      QRect(labelColumn_, rowTop_, plan.defaultControlWidth, cx.fontHeight + 8));
     applyLayoutFont(e);
     text.hintSuffix.clear();

@@ -16,10 +16,10 @@ const LabelAnchor PageSurface{};
 
 QRect ReadBounds(const PlanContext& cx, const QString& name, const QRect& defaults)
 {
-    return QRect(cx.readCoordinate(LayoutKey(name, "_Left"), defaults.x()),
-                 cx.readCoordinate(LayoutKey(name, "_Top"), defaults.y()),
-                 cx.readCoordinate(LayoutKey(name, "_Width"), defaults.width()),
-                 cx.readCoordinate(LayoutKey(name, "_Height"), defaults.height()));
+    return QRect(cx.readCoordinate(LayoutKey(name, u"_Left"), defaults.x()),
+                 cx.readCoordinate(LayoutKey(name, u"_Top"), defaults.y()),
+                 cx.readCoordinate(LayoutKey(name, u"_Width"), defaults.width()),
+                 cx.readCoordinate(LayoutKey(name, u"_Height"), defaults.height()));
 }
 
 // An element named prefix + number, placed by its keys or the defaults.
@@ -95,7 +95,7 @@ void AddBevelsAndShapes(PlanContext& cx)
         for (int b = bevels + 1; b <= bevels + bevelCount; ++b) {
             LayoutElement bevel = NumberedElement(cx, ElementKind::Bevel, QStringLiteral("BevelLine"), b,
                                                   QRect(200, 80, 500, 2));
-            bevel.style = cx.readInt(LayoutKey(bevel.name, "_Style"), 0) != 0 ? 1 : 0;
+            bevel.style = cx.readInt(LayoutKey(bevel.name, u"_Style"), 0) != 0 ? 1 : 0;
             cx.page().elements.append(bevel);
         }
         bevels += bevelCount;
@@ -103,8 +103,8 @@ void AddBevelsAndShapes(PlanContext& cx)
         for (int s = shapes + 1; s <= shapes + shapeCount; ++s) {
             LayoutElement shape = NumberedElement(cx, ElementKind::Shape, QStringLiteral("ShapeLine"), s,
                                                   QRect(100, 20, 500, 22));
-            shape.style = cx.readInt(LayoutKey(shape.name, "_Style"), 0);
-            shape.color = cx.readInt(LayoutKey(shape.name, "_Color"), 0);
+            shape.style = cx.readInt(LayoutKey(shape.name, u"_Style"), 0);
+            shape.color = cx.readInt(LayoutKey(shape.name, u"_Color"), 0);
             cx.page().elements.append(shape);
         }
         shapes += shapeCount;
@@ -121,8 +121,8 @@ void AddCalcFields(PlanContext& cx)
         for (int end = std::min(c + count, MaxCalcFields); c < end; ++c) {
             LayoutElement calc = NumberedElement(cx, ElementKind::CalcField, QStringLiteral("CalcField"), c,
                                                  QRect(cx.in.calcFieldLeft, 0, 80, 21));
-            calc.backColor = cx.readInt(LayoutKey(calc.name, "_BackColor"), 0xFFFFFF);
-            calc.borderStyle = cx.readInt(LayoutKey(calc.name, "_BorderStyle"), 1) == 0 ? 0 : 1;
+            calc.backColor = cx.readInt(LayoutKey(calc.name, u"_BackColor"), 0xFFFFFF);
+            calc.borderStyle = cx.readInt(LayoutKey(calc.name, u"_BorderStyle"), 1) == 0 ? 0 : 1;
             calc.font = cx.plan.controlFont;
             if (const auto font = cx.layoutFont(calc.name)) {
                 calc.font = *font;
@@ -199,8 +199,8 @@ void AddLayoutElements(PlanContext& cx)
         cx.currentPage = 1;
         AddLabel(cx, 1, in.appTitle, ElementKind::UserLabel, PageSurface);
         const QString name = QStringLiteral("UserDefineLabel1");
-        if (!(cx.hasKey(LayoutKey(name, "_Left")) && cx.hasKey(LayoutKey(name, "_Top"))
-              && cx.hasKey(LayoutKey(name, "_Width")) && cx.hasKey(LayoutKey(name, "_Height"))))
+        if (!(cx.hasKey(LayoutKey(name, u"_Left")) && cx.hasKey(LayoutKey(name, u"_Top"))
+              && cx.hasKey(LayoutKey(name, u"_Width")) && cx.hasKey(LayoutKey(name, u"_Height"))))
             title = cx.page().elements.size() - 1;
     }
 

@@ -149,14 +149,13 @@ int FieldPlanner::sizeStep(int value) const
 // The keys are read in the order the layout text keeps them.
 QRect FieldPlanner::place(QStringView key, QRect defaults, bool belowLowestRow)
 {
-    const int left = cx.readCoordinate(LayoutKey(key, "_Left"), defaults.x());
-    const LayoutKey topKey(key, "_Top");
-    int top = defaults.y();
-    if (belowLowestRow && !cx.hasKey(topKey))
-        top = qMax(top, lowestTop_);
-    top = cx.readCoordinate(topKey, top);
-    const int width = cx.readCoordinate(LayoutKey(key, "_Width"), defaults.width());
-    const int height = cx.readCoordinate(LayoutKey(key, "_Height"), defaults.height());
+    const int left = cx.readCoordinate(LayoutKey(key, u"_Left"), defaults.x());
+    const std::optional<int> storedTop = cx.readStoredCoordinate(LayoutKey(key, u"_Top"), defaults.y());
+    const int top = storedTop
+        ? *storedTop
+        : qBound(-MaxCoordinate, belowLowestRow ? qMax(defaults.y(), lowestTop_) : defaults.y(), MaxCoordinate);
+    const int width = cx.readCoordinate(LayoutKey(key, u"_Width"), defaults.width());
+    const int height = cx.readCoordinate(LayoutKey(key, u"_Height"), defaults.height());
     rowTop_ = top;
     return QRect(left, top, width, height);
 }

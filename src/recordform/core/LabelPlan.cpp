@@ -31,7 +31,7 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
     LayoutElement& label = cx.page().elements.emplace_back();
     label.kind = kind;
     label.number = number;
-    label.name = Numbered(kind == ElementKind::UserLabel ? u"UserDefineLabel" : u"DynaLabel", number);
+    label.name = Numbered(kind == ElementKind::UserLabel ? QStringView(u"UserDefineLabel") : FieldLabelPrefix, number);
     label.font = cx.plan.controlFont;
 
     QString text = labelText;
@@ -78,13 +78,13 @@ LayoutElement& AddLabel(PlanContext& cx, int number, const QString& labelText, E
         label.font = std::move(*font);
         label.explicitFont = true;
     }
-    label.alignment = AlignmentFrom(cx.readInt(LayoutKey(label.name, "_Font_Alignment"), 0));
+    label.alignment = AlignmentFrom(cx.readInt(LayoutKey(label.name, u"_Font_Alignment"), 0));
 
     // A stored position counts only when it is complete.
-    const int l = cx.readCoordinate(LayoutKey(label.name, "_Left"), -1);
-    const int t = cx.readCoordinate(LayoutKey(label.name, "_Top"), -1);
-    const int w = cx.readCoordinate(LayoutKey(label.name, "_Width"), -1);
-    const int h = cx.readCoordinate(LayoutKey(label.name, "_Height"), -1);
+    const int l = cx.readCoordinate(LayoutKey(label.name, u"_Left"), -1);
+    const int t = cx.readCoordinate(LayoutKey(label.name, u"_Top"), -1);
+    const int w = cx.readCoordinate(LayoutKey(label.name, u"_Width"), -1);
+    const int h = cx.readCoordinate(LayoutKey(label.name, u"_Height"), -1);
     if (l != -1 && t != -1 && w != -1 && h != -1)
         label.bounds = QRect(l, t, w, h);
 

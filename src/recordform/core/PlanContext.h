@@ -20,24 +20,22 @@ struct LabelAnchor {
     std::optional<ElementKind> kind; // none: the page surface itself (user labels)
 };
 
-// A layout key made of an element's name and a suffix such as "_Left", joined on the stack: the
-// planner reads over a thousand such keys per form, and none of them needs a string of its own.
-class LayoutKey {
-public:
+// A layout key made of an element's name and a suffix such as "_Left": the planner reads over a
+// thousand such keys per form, and the two are compared with the stored keys where they stand,
+// never joined into a name of their own. Holds views: used within the statement that makes it.
+struct LayoutKey {
     template <std::size_t N>
-    LayoutKey(QStringView name, const char (&suffix)[N])
-    {
-        constexpr qsizetype n = qsizetype(N) - 1;
-        chars_.resize(name.size() + n);
-        std::copy(name.utf16(), name.utf16() + name.size(), chars_.data());
-        for (qsizetype i = 0; i < n; ++i) // the suffixes are ASCII
-            chars_[name.size() + i] = char16_t(uchar(suffix[i]));
-    }
-    operator QStringView() const { return QStringView(chars_.constData(), chars_.size()); }
-
-private:
-    QVarLengthArray<char16_t, 64> chars_;
+    LayoutKey(QStringView elementName, const char16_t (&suffixText)[N])
+        : name(elementName), suffix(suffixText, qsizetype(N) - 1)
+    {}
+    QStringView name;
+    QStringView suffix;
 };
+
+// The prefixes of the names of the controls and labels the planner makes most often, sized when
+// compiled (a view of a literal made at run time counts its characters).
+inline constexpr QStringView EditPrefix = u"DBEdit";
+inline constexpr QStringView FieldLabelPrefix = u"DynaLabel";
 
 // A name and a number joined on the stack, as "DBEdit12": the name of a control's placement keys,
 // which only prefixes the keys read.
@@ -57,11 +55,9 @@ private:
     QVarLengthArray<char16_t, 32> chars_;
 };
 
-// A name and a number joined, as "DBEdit12", in one allocation.
-inline QString Numbered(QStringView prefix, int number)
-{
-    return QStringView(NumberedKey(prefix, number)).toString();
-}
+// A name and a number joined, as "DBEdit12", in one allocation; the names of the first edits and
+// field labels ("DBEdit", "DynaLabel") are static text and take none.
+QString Numbered(QStringView prefix, int number);
 
 class PlanContext {
 public:
@@ -80,8 +76,12 @@ public:
     LayoutPage& page() { return plan.model.pages[currentPage - 1]; }
 
     int readInt(QStringView key, int defaultValue) const { return section_.readInteger(key, defaultValue); }
+    int readInt(const LayoutKey& key, int defaultValue) const
+    {
+        return section_.readInteger(key.name, key.suffix, defaultValue);
+    }
     // A position or size: kept within MaxCoordinate, so that sums of a few stay integers.
-    int readCoordinate(QStringView key, int defaultValue) const
+    int readCoordinate(const LayoutKey& key, int defaultValue) const
     {
         return qBound(-MaxCoordinate, readInt(key, defaultValue), MaxCoordinate);
     }
@@ -89,7 +89,13 @@ public:
     {
         return section_.readString(key, defaultValue);
     }
-    bool hasKey(QStringView key) const { return section_.valueExists(key); }
+    // Nothing when the key is not there; else as readCoordinate gives it.
+    std::optional<int> readStoredCoordinate(const LayoutKey& key, int defaultValue) const
+    {
+        const auto v = section_.readStoredInteger(key.name, key.suffix, defaultValue);
+        return v ? std::optional<int>(qBound(-MaxCoordinate, *v, MaxCoordinate)) : std::nullopt;
+    }
+    bool hasKey(const LayoutKey& key) const { return section_.valueExists(key.name, key.suffix); }
     QString readCalcString(QStringView key) const; // from [CalcField]
     // The font "<name>_Font" gives; none when the key is missing, empty or no font text.
     std::optional<FontText> layoutFont(QStringView name) const;

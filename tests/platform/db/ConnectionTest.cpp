@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void schemaProbesReportALockedFile();
     void writerWaitsForAnotherWriter();
     void valuesByFieldType();
+    void packedRowsMatchCells();
 
     void killedDuringBulkInsertLeavesAllOrNothing();
 
@@ -916,6 +918,73 @@ void ConnectionTest::valuesByFieldType()
     QCOMPARE(st.value(4).toDouble(), 100.5);
     QCOMPARE(st.utf8(1), QByteArrayView("张三"));
     QCOMPARE(st.storageClass(4), StorageClass::Real);
+}
+
+// Rows read packed, for handing on in bulk, give what the cells read one by one give: texts and
+// blobs of every length about the edges of the short copies, numbers and Nulls, the bytes of all
+// rows in one buffer that grows from empty.
+void ConnectionTest::packedRowsMatchCells()
+{
+    db_->execute(QStringLiteral("create table 打包 (n integer, r float, t varchar(60), b image)"));
+    const QList<int> lengths = {0, 1, 3, 4, 7, 8, 15, 16, 17, 40};
+    for (int length : lengths) {
+        QString text;
+        for (int k = 0; k < length; ++k)
+            text += k % 3 ? QChar(u'a' + k % 26) : QChar(u'汉');
+        db_->execute(QStringLiteral("insert into 打包 (n, r, t, b) values (:n, :r, :t, :b)"),
+                     {{QStringLiteral("n"), length - 5},
+                      {QStringLiteral("r"), length / 4.0},
+                      {QStringLiteral("t"), text},
+                      {QStringLiteral("b"), QByteArray(length, char(length + 1))}});
+    }
+    db_->execute(QStringLiteral("insert into 打包 (n) values (null)"));
+
+    Statement st = db_->prepare(QStringLiteral("select n, r, t, b from 打包"));
+    constexpr int Columns = 4;
+    const size_t cells = size_t(Columns) * size_t(lengths.size() + 1);
+    std::vector<unsigned char> types(cells);
+    std::vector<qint64> words(cells);
+    std::vector<char> bytes;
+    PackedCells packed{types.data(), words.data(), &bytes, 0};
+    std::vector<CellView> read;
+    QList<QByteArray> readBytes; // the views die with the row
+    while (st.step()) {
+        CellView row[Columns];
+        st.readRow(row, Columns);
+        for (const CellView& cell : row) {
+            read.push_back(cell);
+            readBytes << cell.bytes.toByteArray();
+        }
+        st.readRowPacked(packed, Columns);
+    }
+    QCOMPARE(read.size(), cells);
+    QCOMPARE(packed.types, types.data() + cells);
+    QCOMPARE(packed.words, words.data() + cells);
+    size_t used = 0;
+    for (size_t k = 0; k < cells; ++k) {
+        const CellView& cell = read[k];
+        QCOMPARE(StorageClass(types[k]), cell.cls);
+        switch (cell.cls) {
+        case StorageClass::Integer:
+            QCOMPARE(words[k], cell.i);
+            break;
+        case StorageClass::Real:
+            QCOMPARE(std::bit_cast<double>(words[k]), cell.r);
+            break;
+        case StorageClass::Text:
+        case StorageClass::Blob:
+            QCOMPARE(size_t(words[k] >> 32), used);
+            QCOMPARE(QByteArrayView(bytes.data() + used, qsizetype(quint32(words[k]))), readBytes[qsizetype(k)]);
+            used += size_t(quint32(words[k]));
+            break;
+        case StorageClass::Null:
+            QCOMPARE(words[k], 0);
+            break;
+        }
+    }
+    QCOMPARE(packed.used, used);
+    QVERIFY(readBytes.contains(QStringLiteral("汉bc汉ef汉hi汉kl汉no汉qr汉tu汉wx汉za汉cd汉fg汉ij汉lm汉").toUtf8()));
+    QVERIFY(std::count(types.begin(), types.end(), static_cast<unsigned char>(StorageClass::Null)) >= Columns - 1);
 }
 
 // A child process inserts many rows in one transaction and is killed at a random moment: the

@@ -176,6 +176,7 @@ void TestIniFile::readString_data()
         << QByteArray("[C:\\data\\x.mdb]\nPWD=abc\n") << u"c:\\DATA\\x.mdb"_qs << u"PWD"_qs << u"abc"_qs;
     QTest::newRow("unix path section") << QByteArray("[/home/a/b.mdb]\nPWD=q\n") << u"/home/a/b.mdb"_qs << u"pwd"_qs
                                        << u"q"_qs;
+    QTest::newRow("chinese value") << gbk(u"[S]\nk=标签\n"_qs) << u"S"_qs << u"k"_qs << u"标签"_qs;
     QTest::newRow("first of repeated keys") << QByteArray("[S]\nk=1\nK=2\n") << u"S"_qs << u"k"_qs << u"1"_qs;
     QTest::newRow("first of repeated sections")
         << QByteArray("[S]\nk=1\n[s]\nk=2\nj=3\n") << u"S"_qs << u"j"_qs << u"<default>"_qs;
@@ -198,6 +199,12 @@ void TestIniFile::readString()
     const IniSection taken = ini.section(section);
     QCOMPARE(taken.readString(key, u"<default>"_qs), value);
     QCOMPARE(taken.valueExists(key), value != u"<default>"_qs);
+    // A default the stored text spells, or nearly spells, changes nothing.
+    QCOMPARE(taken.readString(key, value), value);
+    if (value != u"<default>"_qs) {
+        QCOMPARE(taken.readString(key, value.toUpper() + u'x'), value);
+        QCOMPARE(taken.readString(key, value.isEmpty() ? QString() : value.chopped(1) + u'?'), value);
+    }
 }
 
 void TestIniFile::readInteger_data()
@@ -651,7 +658,8 @@ void TestIniFile::sectionReadInAnyOrder()
     }
     auto ini = IniFile::fromText(QString::fromLatin1(text));
     QStringList asked = keys;
-    asked << u"dbedit3_left"_qs << u"DBEDIT4_TOP"_qs << u"DBEdit99_Left"_qs << u" DBEdit5_Width "_qs;
+    asked << u"dbedit3_left"_qs << u"DBEDIT4_TOP"_qs << u"DBEdit99_Left"_qs << u" DBEdit5_Width "_qs
+          << u" DBEdit6_Height"_qs << u"DBEdit7"_qs;
     QStringList backwards = asked;
     std::reverse(backwards.begin(), backwards.end());
     QStringList scattered;
@@ -662,6 +670,21 @@ void TestIniFile::sectionReadInAnyOrder()
         for (const QString& key : order) {
             QCOMPARE(section.readInteger(key, -99), ini->readInteger(u"S"_qs, key, -99));
             QCOMPARE(section.readString(key, u"<default>"_qs), ini->readString(u"S"_qs, key, u"<default>"_qs));
+        }
+        // The same keys read as an element's name and a suffix.
+        const IniSection byParts = ini->section(u"s"_qs);
+        for (const QString& key : order) {
+            const qsizetype cut = key.indexOf(u'_');
+            if (cut < 0 || key.endsWith(u' '))
+                continue;
+            const QStringView name = QStringView(key).left(cut);
+            const QStringView suffix = QStringView(key).sliced(cut);
+            QCOMPARE(byParts.readInteger(name, suffix, -99), ini->readInteger(u"S"_qs, key, -99));
+            QCOMPARE(byParts.readStoredInteger(name, suffix, -99),
+                     ini->valueExists(u"S"_qs, key) ? std::optional(ini->readInteger(u"S"_qs, key, -99))
+                                                    : std::nullopt);
+            QCOMPARE(byParts.valueExists(name, suffix), ini->valueExists(u"S"_qs, key));
+            QCOMPARE(byParts.view(name, suffix).value_or("none"), QByteArrayView(ini->readBytes(u"S"_qs, key, "none")));
         }
     }
     QCOMPARE(ini->section(u"S"_qs).keyCount(), ini->keyCount(u"S"_qs));

@@ -136,6 +136,7 @@ private slots:
     void lowestTopOnTheNextPage();
     void pageStartPastTheLastPage();
     void pageCaptions();
+    void moreThanAHundredFields_data();
     void moreThanAHundredFields();
     void fieldRights();
     void layoutPlacesDataControlsByNumber();
@@ -601,18 +602,37 @@ void FormPlanTest::pageCaptions()
     QCOMPARE(find(form.plan(), QStringLiteral("DBEdit1")).second, 2);
 }
 
+void FormPlanTest::moreThanAHundredFields_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("102") << 102;
+    QTest::newRow("1002: names past the thousandth") << 1002;
+}
+
+// Every field's edit and label are numbered on, and placed by the keys of their numbers.
 void FormPlanTest::moreThanAHundredFields()
 {
+    QFETCH(int, count);
     Form form;
-    for (int i = 0; i < 102; ++i)
+    for (int i = 0; i < count; ++i)
         form.add(QStringLiteral("f%1").arg(i));
+    const int lastIndex = count - 1;
+    form.layout(QStringLiteral("DBEdit99_Width=55\r\nDBEdit%1_Left=7\r\nDBEdit%1_Top=8\r\nDynaLabel%1=末项\r\n")
+                    .arg(lastIndex));
     const FormPlan plan = form.plan();
-    const LayoutElement last = element(plan, QStringLiteral("DBEdit101"));
-    QCOMPARE(last.number, 101);
-    QCOMPARE(last.fieldIndex, 101);
-    QCOMPARE(element(plan, QStringLiteral("DynaLabel101")).fieldIndex, 101);
-    QCOMPARE(plan.model.pages.at(0).elements.size(), 2 * 102 + 1); // and the title
-    QCOMPARE(plan.controlFieldMap.size(), 2 * 102);
+    const LayoutElement last = element(plan, QStringLiteral("DBEdit%1").arg(lastIndex));
+    QCOMPARE(last.number, lastIndex);
+    QCOMPARE(last.fieldIndex, lastIndex);
+    QCOMPARE(last.bounds.topLeft(), QPoint(7, 8));
+    const LayoutElement lastLabel = element(plan, QStringLiteral("DynaLabel%1").arg(lastIndex));
+    QCOMPARE(lastLabel.fieldIndex, lastIndex);
+    QCOMPARE(lastLabel.caption, QStringLiteral("末项"));
+    QCOMPARE(element(plan, QStringLiteral("DBEdit99")).bounds.width(), 55);
+    QCOMPARE(element(plan, QStringLiteral("DBEdit10")).fieldIndex, 10);
+    QCOMPARE(element(plan, QStringLiteral("DynaLabel10")).fieldIndex, 10);
+    QCOMPARE(plan.model.pages.at(0).elements.size(), 2 * count + 1); // and the title
+    QCOMPARE(plan.controlFieldMap.size(), 2 * count);
+    QCOMPARE(plan.controlFieldMap.at(2 * lastIndex + 1), QStringLiteral("DBEdit%1").arg(lastIndex));
 }
 
 void FormPlanTest::fieldRights()
