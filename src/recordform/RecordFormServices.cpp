@@ -27,8 +27,8 @@ void ShowDisplayForm(const AppContext& app, const QString& tableName, const QStr
     FormTableName = tableName;
     AppContext context = app;
     context.appRowFilter = RewriteRowFilter(app.appRowFilter);
-    FormOpening opening{QString(), nullptr, zel::db::NoBookmark, app.title, zel::form::FormKind::Display};
-    opening.recordId = record.id;
+    const FormOpening opening{QString(), nullptr, zel::db::NoBookmark, app.title, zel::form::FormKind::Display,
+                              record.id};
     std::unique_ptr<TfrmMdiChildNew> form;
     try {
         form = std::make_unique<TfrmMdiChildNew>(context, opening);

@@ -73,7 +73,7 @@ struct FormOpening {
     zel::db::Bookmark startRecord = zel::db::NoBookmark;
     QString caption;
     zel::form::FormKind kind = zel::form::FormKind::Record; // the record form or one of its twins
-    std::optional<qint64> recordId; // the display twin's one record (its ID), bound into the query
+    std::optional<qint64> recordId = std::nullopt; // the display twin's one record (its ID), bound into the query
 };
 
 class TfrmMdiChildNew : public QDialog, public zel::DataWindow {

@@ -502,7 +502,7 @@ void LauncherTest::tableWindowStatisticsButton()
     QVERIFY(frmDBGrid);
     const QString rowFilter = frmDBGrid->context().gridRowFilter;
     QVERIFY(!rowFilter.isEmpty());
-    for (const QString name : {QStringLiteral("btnStat1"), QStringLiteral("btnStat")}) {
+    for (const QString& name : {QStringLiteral("btnStat1"), QStringLiteral("btnStat")}) {
         bool shown = false;
         QString condition;
         expectStatWizard(QStringLiteral("数据统计"), &shown, &condition);
