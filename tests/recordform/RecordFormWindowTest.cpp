@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <memory>
+
 using namespace zel;
 using zel::form::Answer;
 
@@ -564,8 +566,9 @@ void RecordFormWindowTest::pageOfManyFieldsPansByTouch()
     form.resize(500, 400);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QPointingDevice* touch = QTest::createTouchDevice();
-    auto panUp = [&form, touch](int by) {
+    // The test owns the device it makes; the device leaves Qt's list when deleted.
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    auto panUp = [&form, touch = device.get()](int by) {
         TSizerPanel* page = form.PagePanels.value(0);
         QWidget* w = page->viewport();
         const QPoint a(40, 60), b(100, 60), up(0, by);
