@@ -491,6 +491,10 @@ constexpr int FirstTurnDelayMs = 5;
 constexpr int SliceMs = 12;    // work between two turns of the event loop
 constexpr int PublishMs = 150; // rows read are announced at most this often after the first
 constexpr int BatchRows = 4096;
+// A batch also ends once its texts and blobs pass this many bytes: pictures read ahead of the
+// filler stay bounded, and a cell's word finds its bytes within 31 bits (a row of the library
+// holds at most a billion bytes).
+constexpr size_t BatchBytes = size_t(32) << 20;
 constexpr size_t MaxBatches = 8;      // rows read ahead of the filler at most
 constexpr size_t PreparedBatches = 2; // batches made ready at the start (see Loader::fill)
 // A rest of at most this many rows is read in the first turn and announced once (a few
@@ -842,7 +846,7 @@ void DataSet::readRows(int maxMs)
         // One call a row writes its cells into the batch; b.bytes keeps its size from batch to
         // batch.
         PackedCells packed{b.types.data(), b.words.data(), &b.bytes, 0};
-        while (l.more && b.rows < BatchRows) {
+        while (l.more && b.rows < BatchRows && packed.used < BatchBytes) {
             l.st.readRowPacked(packed, l.columns);
             ++b.rows;
             l.more = l.st.step();

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void progressiveOpenSizes_data();
     void progressiveOpenSizes();
     void progressiveOpenSortsAndFiltersAtTheEnd();
+    void progressiveOpenOfLargeBlobs();
     void lastRowsReadAhead();
     void smallRestComesAtOnce();
     void fewerOpeningRows();
@@ -360,6 +361,40 @@ void DataSetRowsTest::progressiveOpenSizes()
     QCOMPARE(name->asString(), QStringLiteral("最后一位"));
     t_->first();
     QCOMPARE(name->asString(), QStringLiteral("第一位改名"));
+}
+
+// Rows of large pictures among many small ones: the reading hands them on in parts by their
+// bytes, and every row arrives whole and in order.
+void DataSetRowsTest::progressiveOpenOfLargeBlobs()
+{
+    db_->execute(QStringLiteral("create table pics (id integer primary key, photo blob)"));
+    {
+        Transaction tx(*db_);
+        for (int i = 0; i < 20000; ++i) {
+            // Rows 10000-10079 hold 1 MB each, the others a few bytes.
+            const int size = i >= 10000 && i < 10080 ? (1 << 20) + i : 3 + i % 5;
+            db_->execute(QStringLiteral("insert into pics (id, photo) values (:i, :p)"),
+                         {{QStringLiteral("i"), i}, {QStringLiteral("p"), QByteArray(size, char('a' + i % 26))}});
+        }
+        tx.commit();
+    }
+    Table pics(db_.get());
+    pics.setTableName(QStringLiteral("pics"));
+    QSignalSpy finished(&pics, &DataSet::loadFinished);
+    pics.openAsync();
+    QVERIFY(finished.count() == 1 || finished.wait(30000));
+    QCOMPARE(pics.recordCount(), 20000);
+    Field* id = pics.fieldByName(QStringLiteral("id"));
+    Field* photo = pics.fieldByName(QStringLiteral("photo"));
+    for (int p : {0, 4096, 9999, 10000, 10040, 10079, 10080, 12287, 12288, 19999}) {
+        pics.setRecNo(p + 1);
+        QCOMPARE(id->asInteger(), qint64(p));
+        const QByteArray bytes = photo->asBytes();
+        const int size = p >= 10000 && p < 10080 ? (1 << 20) + p : 3 + p % 5;
+        QCOMPARE(bytes.size(), size);
+        QCOMPARE(bytes.front(), char('a' + p % 26));
+        QCOMPARE(bytes.back(), char('a' + p % 26));
+    }
 }
 
 void DataSetRowsTest::progressiveOpenSortsAndFiltersAtTheEnd()
