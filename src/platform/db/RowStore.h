@@ -168,7 +168,7 @@ private:
     std::vector<Column> columns_;
     std::vector<bool> deleted_;
     int rows_ = 0;
-    int plannedRows_ = 0; // rows expected in all (prepareRows): the chunks' byte room follows it
+    int plannedRows_ = 0; // rows expected in all (planRows): the chunks' byte room follows it
     bool filling_ = false;
     int handedChunks_ = 0;           // chunks handed over so far
     std::vector<ByteArena> adopted_; // memory of stores whose chunks were adopted
