@@ -462,10 +462,7 @@ int IniImage::Section::findJoined(QStringView name, QStringView suffix, int near
                 return i;
         }
     }
-    QVarLengthArray<char16_t, 64> key(name.size() + suffix.size());
-    std::copy(name.utf16(), name.utf16() + name.size(), key.begin());
-    std::copy(suffix.utf16(), suffix.utf16() + suffix.size(), key.begin() + name.size());
-    return findAround(QStringView(key.constData(), key.size()), near);
+    return findAround(JoinedKey(name, suffix), near);
 }
 
 std::optional<QByteArrayView> IniDocument::valueView(QStringView section, QStringView key) const

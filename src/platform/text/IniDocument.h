@@ -8,7 +8,9 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -16,6 +18,21 @@
 namespace zel::text {
 
 struct IniImage;
+
+// A key made of a name and a suffix ("DBEdit3" and "_Left"), joined on the stack: for the reads
+// by name and suffix that cannot compare the two where a stored key stands.
+class JoinedKey {
+public:
+    JoinedKey(QStringView name, QStringView suffix) : chars_(name.size() + suffix.size())
+    {
+        std::copy(name.utf16(), name.utf16() + name.size(), chars_.begin());
+        std::copy(suffix.utf16(), suffix.utf16() + suffix.size(), chars_.begin() + name.size());
+    }
+    operator QStringView() const { return QStringView(chars_.constData(), chars_.size()); }
+
+private:
+    QVarLengthArray<char16_t, 64> chars_;
+};
 
 class IniDocument {
 public:

@@ -5,7 +5,6 @@
 #include "platform/text/IniDocument.h"
 
 #include <QLoggingCategory>
-#include <QVarLengthArray>
 
 #include <cctype>
 #include <charconv>
@@ -369,10 +368,7 @@ inline std::optional<QByteArrayView> IniSection::lookUp(QStringView key) const
 Q_NEVER_INLINE static std::optional<QByteArrayView> lookUpJoined(const IniSection& section, QStringView name,
                                                                  QStringView suffix)
 {
-    QVarLengthArray<char16_t, 64> key(name.size() + suffix.size());
-    std::copy(name.utf16(), name.utf16() + name.size(), key.begin());
-    std::copy(suffix.utf16(), suffix.utf16() + suffix.size(), key.begin() + name.size());
-    return section.view(QStringView(key.constData(), key.size()));
+    return section.view(JoinedKey(name, suffix));
 }
 
 inline std::optional<QByteArrayView> IniSection::lookUp(QStringView name, QStringView suffix) const
