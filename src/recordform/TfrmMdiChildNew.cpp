@@ -205,15 +205,14 @@ void TfrmMdiChildNew::buildWindow()
     Splitter1 = new QSplitter(Qt::Vertical, MainArea);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     auto* scrollBox = new QWidget;
+    PageArea = scrollBox;
     scrollBox->setObjectName(QStringLiteral("ScrollBox"));
     auto* scrollLayout = new QVBoxLayout(scrollBox);
     scrollLayout->setContentsMargins(0, 0, 0, 0);
-    PageControl2 = new QTabWidget(scrollBox);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    // The page tabs come above this panel when the form has them (makePageTabs()).
     SizerPanel1 = new TSizerPanel(scrollBox);
     SizerPanel1->setObjectName(QStringLiteral("SizerPanel1"));
     SizerPanel1->isElement = [this](const QWidget* w) { return elementIndex(w) >= 0; };
-    scrollLayout->addWidget(PageControl2);
     scrollLayout->addWidget(SizerPanel1);
     Splitter1->addWidget(scrollBox);
     // The detail area (FormDetails) takes the page control of the details into the splitter.
@@ -294,6 +293,31 @@ void TfrmMdiChildNew::setGridReadOnly(bool readOnly)
     gridReadOnly_ = readOnly;
     if (DBGridEh1)
         DBGridEh1->setReadOnly(readOnly);
+}
+
+QTabWidget* TfrmMdiChildNew::makePageTabs()
+{
+    // Most forms have one page and no details: their tabs would never be seen.
+    if (!PageControl2) {
+        PageControl2 = new QTabWidget(PageArea);
+        PageControl2->setObjectName(QStringLiteral("PageControl2"));
+        static_cast<QVBoxLayout*>(PageArea->layout())->insertWidget(0, PageControl2);
+        // Tab reaches the tabs right after the record navigator, before the pages' fields.
+        QWidget* before = DBNavigator2;
+        for (QWidget* w = DBNavigator2->nextInFocusChain(); w != this && DBNavigator2->isAncestorOf(w);
+             w = w->nextInFocusChain())
+            if (w->focusPolicy() != Qt::NoFocus)
+                before = w;
+        QWidget::setTabOrder(before, PageControl2);
+    }
+    return PageControl2;
+}
+
+QString TfrmMdiChildNew::pageCaption(int page) const
+{
+    if (!PageControl2)
+        return page == 0 ? QStringLiteral("基本信息") : QString();
+    return page < PageControl2->count() ? PageControl2->tabText(page) : QString();
 }
 
 QToolBar* TfrmMdiChildNew::rightBar()
@@ -466,7 +490,6 @@ void TfrmMdiChildNew::FormCreate()
         DetailCount = 0;
     }
     SizerPanel1->setVisible(PageCount + DetailCount < 2);
-    PageControl2->setVisible(PageCount + DetailCount >= 2);
     CreateLayoutPages(PageCount);
     setProperty("hasRecords", !Query1->isEmpty());
 

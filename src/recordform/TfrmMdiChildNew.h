@@ -270,6 +270,8 @@ public:
     QAction* mnuStat = nullptr;
     zel::ui::RecordNavigator* DBNavigator2 = nullptr;
     QSplitter* Splitter1 = nullptr;
+    // The tabs of the layout pages: made by CreateLayoutPages when the form shows them (more than
+    // one page, or a page above the details); null on a form of one page without details.
     QTabWidget* PageControl2 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     TSizerPanel* SizerPanel1 = nullptr;
@@ -297,6 +299,11 @@ private:
     // wanted.
     QToolBar* rightBar();
     QToolBar* bottomBar();
+    // The page tabs, placed above the single page's panel and after the record navigator in the
+    // Tab order, where the window has them.
+    QTabWidget* makePageTabs();
+    // The caption of a layout page, as its tab says ("基本信息" for the one page without tabs).
+    QString pageCaption(int page) const;
     // The grid view shows the records while its panel is shown; hidden, it holds no dataset (a
     // grid on a large dataset keeps memory for every row).
     void followGridView();
@@ -313,6 +320,7 @@ private:
     void showAttachmentTexts();
     QAction* addButton(QToolBar* bar, const char* name, const QString& text);
     QComboBox* fieldCombo(int which);
+    QWidget* PageArea = nullptr; // holds the page tabs and the single page's panel
 
     zel::AppContext context_;
     QList<QAction*> actions_;

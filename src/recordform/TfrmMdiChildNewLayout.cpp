@@ -446,6 +446,7 @@ void TfrmMdiChildNew::CreateLayoutPages(int count)
     const QStringList captions = text::IniTextLines(context_.pageCaption);
     PagePanels.clear();
     if (count != 0 && count != 1) {
+        makePageTabs();
         for (int i = 0; i < count; ++i) {
             auto* panel = new TSizerPanel;
             panel->setObjectName(QStringLiteral("SizerPanel_%1").arg(i + 1));
@@ -456,9 +457,10 @@ void TfrmMdiChildNew::CreateLayoutPages(int count)
         return;
     }
     if (DetailCount <= 0) {
-        PageControl2->addTab(new QWidget, QStringLiteral("基本信息"));
+        // The one page is the panel itself, without tabs (its caption: pageCaption()).
         PagePanels << SizerPanel1;
     } else {
+        makePageTabs();
         auto* panel = new TSizerPanel;
         panel->setObjectName(QStringLiteral("SizerPanel_1"));
         panel->isElement = [this](const QWidget* w) { return elementIndex(w) >= 0; };
@@ -674,7 +676,7 @@ zel::form::LayoutModel TfrmMdiChildNew::CurrentLayout() const
     model.window = geometry();
     for (int p = 0; p < PagePanels.size(); ++p) {
         zel::form::LayoutPage page;
-        page.caption = p < PageControl2->count() ? PageControl2->tabText(p) : QString();
+        page.caption = pageCaption(p);
         const QColor bg = PagePanels[p]->surface()->palette().color(QPalette::Window);
         page.backgroundColor = PagePanels[p]->surface()->autoFillBackground() ? zel::text::colorToDelphi(bg)
                                                                               : qint64(-16777201);

@@ -335,13 +335,15 @@ bool TfrmMdiChildNew::FormClose()
         case CloseStep::KeepOpen:
             return false;
         case CloseStep::Close: {
-            if (PageCount > 1 || PageControl2->count() > 0) {
+            {
+                // The tabs' look, as plain tabs on top where the form has none.
                 zel::text::IniFile view(settings::viewFilePath());
-                const QString tabStyle = PageControl2->documentMode() ? QStringLiteral("2") : QStringLiteral("0");
-                view.writeString(AppCaption, QLatin1String(settings::TabStyleKey), tabStyle);
+                const bool flat = PageControl2 && PageControl2->documentMode();
+                view.writeString(AppCaption, QLatin1String(settings::TabStyleKey),
+                                 flat ? QStringLiteral("2") : QStringLiteral("0"));
                 static const char* positions[] = {"0", "1", "2", "3"};
-                view.writeString(AppCaption, QLatin1String(settings::TabPositionKey),
-                                 QLatin1String(positions[int(PageControl2->tabPosition())]));
+                const int position = PageControl2 ? int(PageControl2->tabPosition()) : 0;
+                view.writeString(AppCaption, QLatin1String(settings::TabPositionKey), QLatin1String(positions[position]));
             }
             showCounter(QStringLiteral("记录数"));
             if (Config.browseState && Carry)

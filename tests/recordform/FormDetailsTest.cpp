@@ -218,6 +218,20 @@ void FormDetailsTest::tabs()
     QCOMPARE(captions, tabs);
     QCOMPARE(names, grids);
     QCOMPARE(form->Details->DetailGridPanel->isVisible(), tabsShown);
+    // Tab goes from the page tabs to the detail tabs, then to the fields and the detail grids.
+    QStringList order;
+    QWidget* w = form.get();
+    do {
+        w = w->nextInFocusChain();
+        if (w != form.get() && w->isVisible() && w->focusPolicy() != Qt::NoFocus && !w->objectName().isEmpty())
+            order << w->objectName();
+    } while (w != form.get());
+    if (!tabs.isEmpty()) {
+        QCOMPARE(order.indexOf(QStringLiteral("PageControl2")), order.indexOf(QStringLiteral("nbDelete")) + 1);
+        if (tabsShown)
+            QVERIFY(order.indexOf(QStringLiteral("PageControl2")) < order.indexOf(QStringLiteral("PageControl1")));
+        QVERIFY(order.indexOf(QStringLiteral("PageControl1")) < order.indexOf(QStringLiteral("DBEdit0")));
+    }
     QCOMPARE(form->Details->ToolBar3 && form->Details->ToolBar3->isVisible(), tabsShown);
     QCOMPARE(form->findChildren<zel::ui::DataGrid*>(QRegularExpression(QStringLiteral("^DBGridEhDetail"))).size(),
              embeddedGrids);

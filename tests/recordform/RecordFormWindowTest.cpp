@@ -5,11 +5,13 @@
 
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
+#include "library/core/Settings.h"
 #include "library/store/SystemTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValues.h"
 #include "platform/db/Query.h"
 #include "platform/text/DelphiColor.h"
+#include "platform/text/IniFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "recordform/FormControls.h"
@@ -60,6 +62,8 @@ private slots:
     void textEditKeepsTheFieldSize();
     void twoComputersEditDifferentFields();
     void pageOfManyFieldsPansByTouch();
+    void tabOrderOverThePages_data();
+    void tabOrderOverThePages();
 };
 
 namespace {
@@ -586,4 +590,50 @@ void RecordFormWindowTest::pageOfManyFieldsPansByTouch()
     form.PagePanels.value(0)->verticalScrollBar()->setValue(0);
     form.RebuildFormControls();
     QVERIFY(panUp(100) >= 80);
+}
+
+void RecordFormWindowTest::tabOrderOverThePages_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("tabOrder"); // after the record navigator's buttons
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("one page, no tabs") << 1 << QStringList{"SizerPanel1", "DBEdit0", "DBEdit1"}
+                                       << QStringList{"基本信息"};
+    QTest::newRow("two pages") << 2
+                               << QStringList{"PageControl2", "qt_tabwidget_tabbar", "SizerPanel_1", "DBEdit0",
+                                              "DBEdit1"}
+                               << QStringList{"甲页", "乙页"};
+}
+
+// The Tab key walks the shown parts in the order they stand: the record navigator, the page tabs
+// when the form has pages, then the fields. The saved layout names each page by its tab, the one
+// page "基本信息", and closing keeps the tabs' look (plain tabs on top) whether or not there are tabs.
+void RecordFormWindowTest::tabOrderOverThePages()
+{
+    QFETCH(int, pages);
+    QFETCH(QStringList, tabOrder);
+    QFETCH(QStringList, captions);
+    FormFixture lib;
+    lib.app.pageCount = pages;
+    lib.app.pageCaption = QStringLiteral("甲页\r\n乙页");
+    TfrmMdiChildNew form(lib.app, FormOpening{QString(), nullptr, zel::db::NoBookmark, QStringLiteral("设备登记")});
+    form.show();
+    QStringList order;
+    QWidget* w = &form;
+    do {
+        w = w->nextInFocusChain();
+        if (w != &form && w->isVisibleTo(&form) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            order << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+    } while (w != &form);
+    QCOMPARE(order, QStringList({"nbFirst", "nbPrior", "nbNext", "nbLast", "nbDelete"}) + tabOrder);
+    QStringList saved;
+    for (const zel::form::LayoutPage& page : form.CurrentLayout().pages)
+        saved << page.caption;
+    QCOMPARE(saved, captions);
+
+    form.askQuestion = [](const QString&, bool) { return Answer::No; };
+    QVERIFY(form.close());
+    const zel::text::IniFile view(settings::viewFilePath());
+    QCOMPARE(view.readString(form.AppCaption, QString::fromLatin1(settings::TabStyleKey), QString()), QStringLiteral("0"));
+    QCOMPARE(view.readString(form.AppCaption, QString::fromLatin1(settings::TabPositionKey), QString()), QStringLiteral("0"));
 }
