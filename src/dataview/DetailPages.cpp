@@ -81,11 +81,13 @@ DetailPages* DetailPages::of(const QObject& window)
 
 void DetailPages::clear()
 {
-    QTabWidget* tabs = host_.detailPageControl();
-    for (int i = tabs->count() - 1; i >= 0; --i) {
-        QWidget* page = tabs->widget(i);
-        tabs->removeTab(i);
-        delete page; // with its grid
+    if (host_.hasDetailArea()) {
+        QTabWidget* tabs = host_.detailPageControl();
+        for (int i = tabs->count() - 1; i >= 0; --i) {
+            QWidget* page = tabs->widget(i);
+            tabs->removeTab(i);
+            delete page; // with its grid
+        }
     }
     for (Page& p : pages_) {
         try {
@@ -100,7 +102,8 @@ void DetailPages::clear()
 
 int DetailPages::load()
 {
-    host_.detailGridPanel()->hide();
+    if (host_.hasDetailArea())
+        host_.detailGridPanel()->hide();
     clear();
     const QList<DetailLink> links = ReadDetailLinks(host_.detailContext().appId, &tablesFound_);
     for (const DetailLink& link : links) {

@@ -46,6 +46,9 @@ public:
     virtual DataSource* detailMasterSource() const = 0;
     virtual QTabWidget* detailPageControl() const = 0;
     virtual QWidget* detailGridPanel() const = 0;
+    // Whether the page control and its panel are there yet: a window may make them with its
+    // first detail (the two calls above make them).
+    virtual bool hasDetailArea() const { return true; }
     virtual QSplitter* detailSplitter() const = 0;
     // The widgets whose font changes the detail grids follow (the main grid and its title row),
     // and the width the columns of a detail grid share (the main grid's).

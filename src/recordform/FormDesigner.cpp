@@ -156,7 +156,7 @@ void FormDesigner::btnBackColorClick()
     if (!chosen.isValid())
         return;
     for (QWidget* w :
-         {static_cast<QWidget*>(surface->surface()), form_.Details ? form_.Details->DetailGridPanel : nullptr}) {
+         {static_cast<QWidget*>(surface->surface()), form_.Details ? form_.Details->detailArea() : nullptr}) {
         if (!w)
             continue;
         QPalette p = w->palette();

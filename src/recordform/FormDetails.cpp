@@ -62,22 +62,9 @@ FormDetails::FormDetails(TfrmMdiChildNew& form)
     : QObject(&form), PopupMenuDetail(&form, QStringLiteral("PopupMenuDetail")), form_(form)
 {
     setObjectName(QStringLiteral("FormDetails"));
-    // The detail area below the pages, holding the page control of the details.
-    DetailGridPanel = new QWidget;
-    DetailGridPanel->setObjectName(QStringLiteral("DetailGridPanel"));
-    auto* layout = new QVBoxLayout(DetailGridPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const int at = form.Splitter1->indexOf(form.PageControl1);
-    if (at >= 0)
-        form.Splitter1->replaceWidget(at, DetailGridPanel);
-    else
-        form.Splitter1->insertWidget(1, DetailGridPanel);
-    layout->addWidget(form.PageControl1);
-    DetailGridPanel->hide();
     // The area keeps its top edge while the window changes size, until the user moves it.
     form.Splitter1->installEventFilter(this);
     connect(form.Splitter1, &QSplitter::splitterMoved, this, [this] { areaTop_ = -1; });
-    connect(form.PageControl1, &QTabWidget::currentChanged, this, Guarded([this](int index) { showDetail(index); }));
     connect(form.DataSource1, &DataSource::dataChange, this, Guarded([this] { followMaster(); }));
     runQueryDialog = [](DataSet* base, const QString& table, DataSet* fieldSource, zel::db::Query* result) {
         return ShowQueryDialog(base, table, fieldSource, result, QString(), table);
@@ -519,7 +506,37 @@ DataSource* FormDetails::detailMasterSource() const
 
 QTabWidget* FormDetails::detailPageControl() const
 {
+    detailArea();
     return form_.PageControl1;
+}
+
+QWidget* FormDetails::detailArea() const
+{
+    if (DetailGridPanel)
+        return DetailGridPanel;
+    auto* self = const_cast<FormDetails*>(this);
+    // The area below the pages, between them and the grid view, holding the page control of the
+    // details; hidden until the details are placed.
+    QWidget* area = new QWidget;
+    area->setObjectName(QStringLiteral("DetailGridPanel"));
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new QTabWidget(area);
+    tabs->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(tabs);
+    tabs->hide(); // shown when the details are placed (placeDetailArea())
+    area->hide();
+    form_.Splitter1->insertWidget(1, area);
+    self->DetailGridPanel = area;
+    form_.PageControl1 = tabs;
+    // Tab reaches the detail tabs after the page tabs (after the single page's panel where the
+    // form has no tabs), before the fields.
+    if (form_.PageControl2)
+        QWidget::setTabOrder(form_.PageControl2, tabs);
+    else
+        QWidget::setTabOrder(form_.SizerPanel1, tabs);
+    connect(tabs, &QTabWidget::currentChanged, self, Guarded([self](int index) { self->showDetail(index); }));
+    return area;
 }
 
 QSplitter* FormDetails::detailSplitter() const

@@ -122,7 +122,11 @@ public:
     QObject* detailOwner() override { return this; }
     DataSource* detailMasterSource() const override;
     QTabWidget* detailPageControl() const override;
-    QWidget* detailGridPanel() const override { return DetailGridPanel; }
+    QWidget* detailGridPanel() const override { return detailArea(); }
+    bool hasDetailArea() const override { return DetailGridPanel; }
+    // The detail area below the pages (DetailGridPanel, holding the form's PageControl1), made
+    // with the first detail: most forms have none.
+    QWidget* detailArea() const;
     QSplitter* detailSplitter() const override;
     QList<QWidget*> detailFontWatched() const override;
     int detailColumnSpace() const override;

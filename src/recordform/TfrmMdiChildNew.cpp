@@ -215,10 +215,8 @@ void TfrmMdiChildNew::buildWindow()
     SizerPanel1->isElement = [this](const QWidget* w) { return elementIndex(w) >= 0; };
     scrollLayout->addWidget(SizerPanel1);
     Splitter1->addWidget(scrollBox);
-    // The detail area (FormDetails) takes the page control of the details into the splitter.
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->hide();
+    // The detail area with the page control of the details is made with the first detail
+    // (FormDetails::detailArea()).
     auto* gridPanel = new QWidget;
     GridPanel = gridPanel;
     gridPanel->setObjectName(QStringLiteral("GridPanel"));

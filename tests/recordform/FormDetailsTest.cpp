@@ -210,14 +210,16 @@ void FormDetailsTest::tabs()
     QCOMPARE(form->DetailCount, int(tabs.size()));
     QStringList captions;
     QStringList names;
-    for (int i = 0; i < form->PageControl1->count(); ++i) {
+    // Without details the form makes no detail area at all.
+    QCOMPARE(form->PageControl1 != nullptr, form->DetailCount > 0);
+    for (int i = 0; form->PageControl1 && i < form->PageControl1->count(); ++i) {
         captions << form->PageControl1->tabText(i);
         if (auto* grid = form->PageControl1->widget(i)->findChild<zel::ui::DataGrid*>())
             names << grid->objectName();
     }
     QCOMPARE(captions, tabs);
     QCOMPARE(names, grids);
-    QCOMPARE(form->Details->DetailGridPanel->isVisible(), tabsShown);
+    QCOMPARE(form->Details->DetailGridPanel && form->Details->DetailGridPanel->isVisible(), tabsShown);
     // Tab goes from the page tabs to the detail tabs, then to the fields and the detail grids.
     QStringList order;
     QWidget* w = form.get();
