@@ -309,7 +309,8 @@ bool FormDetails::placeDetailArea(int pageCount)
 void FormDetails::placeArea()
 {
     QSplitter* splitter = form_.Splitter1;
-    if (areaTop_ < 0 || !DetailGridPanel->isVisibleTo(&form_) || !splitter->isVisible() || splitter->height() <= 0)
+    if (areaTop_ < 0 || !DetailGridPanel || !DetailGridPanel->isVisibleTo(&form_) || !splitter->isVisible()
+        || splitter->height() <= 0)
         return; // placed when the splitter is shown with its height
     const int total = splitter->height() - splitter->handleWidth();
     int top = qMax(0, areaTop_);
