@@ -55,8 +55,16 @@ void DbEdit::focusOutEvent(QFocusEvent* event)
 void DbEdit::setLimit(int maxLength)
 {
     // A longer paste is refused whole rather than cut to the size (QLineEdit::maxLength cuts).
-    delete limit_;
-    limit_ = maxLength > 0 ? new CharacterLimit(maxLength, this) : nullptr;
+    // The edits of one size share its validator; each says a refusal itself.
+    if (limit_ && validator() == limit_)
+        setValidator(nullptr);
+    disconnect(limitRefusal_);
+    limit_ = maxLength > 0 ? CharacterLimit::shared(maxLength) : nullptr;
+    if (limit_) {
+        setValidator(limit_);
+        limitRefusal_ = connect(this, &QLineEdit::inputRejected, this,
+                                [this, maxLength] { CharacterLimit::showRefusal(this, maxLength); });
+    }
 }
 
 // ---- DbComboBox ----------------------------------------------------------------------------

@@ -36,7 +36,8 @@ protected:
 
 private:
     FieldLink* link_ = nullptr;
-    CharacterLimit* limit_ = nullptr;
+    CharacterLimit* limit_ = nullptr; // shared by the edits of one limit
+    QMetaObject::Connection limitRefusal_;
 };
 
 // A combo box of values; editable unless it is a drop-down list. The field gets the chosen item's

@@ -1,7 +1,7 @@
 // The data-aware controls over a table in a real library file: what a bound control shows with
 // and without the focus, the edit its first change starts, when it writes, a dataset switch,
 // values the field refuses, read-only controls, each kind of control, the navigator's buttons,
-// pictures and blobs.
+// pictures and blobs, the size limits of line edits.
 
 #include "platform/ui/DbControls.h"
 #include "platform/db/Connection.h"
@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void newRecordShowsNoChoice();
     void navigatorButtons();
     void picturesAndBlobs();
+    void editsOfOneSizeKeepTheirOwnLimits();
 
 private:
     QVariant fileValue(const QString& sql)
@@ -559,6 +561,31 @@ void DbControlsTest::picturesAndBlobs()
     QVERIFY(!blob->saveButton->isEnabled());
     QCOMPARE(t_->state(), DataSet::State::Edit);
     QVERIFY(!picture->link()->isModified() && !blob->link()->isModified());
+}
+
+void DbControlsTest::editsOfOneSizeKeepTheirOwnLimits()
+{
+    // Edits of one size share the rule: taking the limit off one, or giving it another, leaves
+    // the others limited, and each says its own refusal.
+    auto* a = add<DbEdit>("name");
+    auto* b = add<DbEdit>("dept");
+    auto* c = add<DbEdit>("dept");
+    for (DbEdit* e : {a, b, c})
+        e->setLimit(3);
+    a->setLimit(0);
+    c->setLimit(5);
+    showActive();
+    const auto typed = [](DbEdit* e, int count) {
+        e->setFocus();
+        e->setText(QString());
+        QSignalSpy refused(e, &QLineEdit::inputRejected);
+        typeText(e, QString(count, QChar(u'甲')));
+        return std::pair{int(e->text().size()), int(refused.size())};
+    };
+    QCOMPARE(typed(a, 6), std::pair(6, 0));
+    QCOMPARE(typed(b, 6), std::pair(3, 3));
+    QCOMPARE(typed(c, 6), std::pair(5, 1));
+    t_->cancel();
 }
 
 QTEST_MAIN(DbControlsTest)
