@@ -692,14 +692,15 @@ int main(int argc, char** argv)
              "≤ 0.45", "ms");
         line("median: Chinese text: open to fully loaded / peer", text.median[0].at(QStringLiteral("loaded")),
              text.median[1].at(QStringLiteral("loaded")), "≤ 0.45", "ms");
-        line("Chinese text in a shown host window: open to fully loaded / peer", text.best[2].at(QStringLiteral("loaded")),
-             text.best[3].at(QStringLiteral("loaded")), "≤ 0.45", "ms");
+        line("Chinese text in a shown host window: open to fully loaded / peer",
+             text.best[2].at(QStringLiteral("loaded")), text.best[3].at(QStringLiteral("loaded")), "≤ 0.45", "ms");
         line("median: Chinese text in a shown host window: open to fully loaded / peer",
              text.median[2].at(QStringLiteral("loaded")), text.median[3].at(QStringLiteral("loaded")), "≤ 0.45", "ms");
         std::printf("| Chinese text: first rows shown after openAsync returned: best %.1f ms, median %.1f ms; in a "
                     "shown host window: best %.1f ms, median %.1f ms | %d | | | | ≤ 20 ms |\n",
                     oursText["firstAfterOpen"], text.median[0].at(QStringLiteral("firstAfterOpen")),
-                    text.best[2].at(QStringLiteral("firstAfterOpen")), text.median[2].at(QStringLiteral("firstAfterOpen")), rows);
+                    text.best[2].at(QStringLiteral("firstAfterOpen")),
+                    text.median[2].at(QStringLiteral("firstAfterOpen")), rows);
         line("Chinese text: memory with every row loaded / peer", oursText["memory"] / 1048576.0,
              peerText["memory"] / 1048576.0, "≤ 0.4", "MB");
         line("Chinese text: the same without the page caches", (oursText["memory"] - oursText["pageCache"]) / 1048576.0,
