@@ -11,7 +11,8 @@
 // allocates and fills a backing store of its own before its first rows show), and placed in a
 // host window of the same size that is already shown and painted before the clock starts, the
 // way a table window opens inside the program's main window and paints into its backing store.
-// The host is a plain widget, the same for both sides.
+// The host is a plain widget, the same for both sides; there the first rows count as shown at
+// the end of the host's update that painted and flushed them (see Host::waitForFirstShow).
 //
 // Usage: bench_tablewindow [rows ...]          (default 10000 1000000 5000000)
 //        bench_tablewindow --shot <folder>     (pictures of a sample grid)
@@ -220,6 +221,21 @@ void warmUp()
     waitForPaint(v.paints, 0);
 }
 
+// A window that says when an update has brought what its widgets painted to the screen.
+class HostWindow : public Timed<QWidget> {
+public:
+    std::function<void()> updated;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        const bool done = Timed<QWidget>::event(e);
+        if (e->type() == QEvent::UpdateRequest && updated)
+            updated();
+        return done;
+    }
+};
+
 // The window a grid opens in: none (the grid is a top-level window of its own), or a host of the
 // grid's size already shown and painted, which the grid fills.
 class Host {
@@ -228,7 +244,7 @@ public:
     {
         if (!hosted)
             return;
-        host_ = std::make_unique<Timed<QWidget>>();
+        host_ = std::make_unique<HostWindow>();
         host_->resize(1200, 800);
         host_->show();
         waitForPaint(host_->paints, 0);
@@ -243,8 +259,34 @@ public:
             grid->resize(1200, 800);
     }
 
+    // Waits for the view's first paint and gives the time on `clock` it was on the screen, when
+    // `atShown` is called. A view in the host is on the screen once the host's update that
+    // painted it is over: the event loop may go on with other work before it returns (the
+    // reading of more rows), which is not what the first rows wait for. A window of its own is
+    // timed once the event loop's pass that painted it has returned.
+    template <class View>
+    double waitForFirstShow(Timed<View>& view, const QElapsedTimer& clock, const std::function<void()>& atShown) const
+    {
+        double shownAt = -1;
+        if (host_)
+            host_->updated = [&] {
+                if (shownAt < 0 && view.paints > 0) {
+                    shownAt = msSince(clock);
+                    atShown();
+                }
+            };
+        waitForPaint(view.paints, 0);
+        if (host_)
+            host_->updated = nullptr;
+        if (shownAt < 0) {
+            shownAt = msSince(clock);
+            atShown();
+        }
+        return shownAt;
+    }
+
 private:
-    std::unique_ptr<Timed<QWidget>> host_;
+    std::unique_ptr<HostWindow> host_;
 };
 
 void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods)
@@ -279,10 +321,9 @@ int runOurs(const QString& path, bool hosted)
     host.place(&grid);
     grid.show();
     const double shown = msSince(t);
-    waitForPaint(grid.paints, 0);
-    const double first = msSince(t);
+    int firstRows = 0;
+    const double first = host.waitForFirstShow(grid, t, [&] { firstRows = ds.recordCount(); });
     std::printf("created %.2f\nopened %.2f\nshown %.2f\nfirstAfterOpen %.2f\n", created, opened, shown, first - opened);
-    const int firstRows = ds.recordCount();
 
     // Ctrl+End right after the first paint, while the rest is read: the last record painted.
     grid.setFocus();
@@ -368,9 +409,8 @@ int runPeer(const QString& path, bool hosted)
     view.setModel(&model);
     host.place(&view);
     view.show();
-    waitForPaint(view.paints, 0);
-    const double first = msSince(t);
-    const int firstRows = model.rowCount();
+    int firstRows = 0;
+    const double first = host.waitForFirstShow(view, t, [&] { firstRows = model.rowCount(); });
 
     // Ctrl+End right after the first paint, before fetching everything: where it stops.
     view.setFocus();
