@@ -85,25 +85,8 @@ struct DataGrid::Private {
     static constexpr qsizetype MaxShapedTexts = 2048;
     mutable QHash<QString, ShapedText> shaped;
     mutable QFont shapedFont;
-    mutable QHash<int, bool> cutAtWidth; // by width: whether the last text shaped to it was cut
     const QStaticText& shapedText(const QString& line, const QStyleOptionViewItem& option, int width) const;
 };
-
-namespace {
-
-// Whether eliding a text measures it as wide as it is drawn: not when it holds more than one
-// line, the elision's separator of variants, tabs or other controls.
-bool elidesAsDrawn(const QString& text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 // The text as one line in `width` pixels (elided with "…" when wider), shaped for drawing.
 const QStaticText& DataGrid::Private::shapedText(const QString& line, const QStyleOptionViewItem& option,
@@ -111,7 +94,6 @@ const QStaticText& DataGrid::Private::shapedText(const QString& line, const QSty
 {
     if (option.font != shapedFont) {
         shaped.clear();
-        cutAtWidth.clear();
         shapedFont = option.font;
     }
     auto it = shaped.find(line);
@@ -125,22 +107,10 @@ const QStaticText& DataGrid::Private::shapedText(const QString& line, const QSty
         st.prepare(QTransform(), option.font);
         return st;
     };
-    // Most texts fit: they are shaped once. A wider one is elided and shaped again; where the
-    // text shaped to this width before was cut too (a column of long texts), it is elided first,
-    // which measures it without shaping it for drawing, and only what shows is shaped. (Eliding
-    // gives back a text that fits as it is.)
-    bool& cut = cutAtWidth[width];
-    QStaticText st;
-    if (cut && elidesAsDrawn(line)) {
-        const QString elided = option.fontMetrics.elidedText(line, Qt::ElideRight, width);
-        st = prepare(elided);
-        cut = elided != line;
-    } else {
-        st = prepare(line);
-        cut = st.size().width() > width;
-        if (cut)
-            st = prepare(option.fontMetrics.elidedText(line, Qt::ElideRight, width));
-    }
+    // Most texts fit: they are shaped once. A wider one is elided and shaped again.
+    QStaticText st = prepare(line);
+    if (st.size().width() > width)
+        st = prepare(option.fontMetrics.elidedText(line, Qt::ElideRight, width));
     ShapedText& entry = shaped[line];
     entry.width = width;
     entry.text = std::move(st);

@@ -1,8 +1,7 @@
 // The data grid over a dataset in a real library file: the model under the model tester, the
 // footers, the titles of several levels, refused edits, the layout in the ini file, the
-// selection across a sort, the current record in both directions, cell editing as a user
-// types it (the edit state, refused texts, the editor's keys and its size), and cell texts drawn
-// alike whatever was drawn before them.
+// selection across a sort, the current record in both directions, and cell editing as a user
+// types it (the edit state, refused texts, the editor's keys and its size).
 
 #include "platform/ui/DataGrid.h"
 #include "dataview/FieldEditorRegistry.h"
@@ -70,8 +69,6 @@ private Q_SLOTS:
     void editorKeysAreHandledOnce();
     void editorTakesTheFieldSize();
     void hiddenFieldHasNoColumn();
-    void cellTextLooksAlikeAfterCutTexts_data();
-    void cellTextLooksAlikeAfterCutTexts();
 
 private:
     QVariant fileValue(const QString& sql)
@@ -983,52 +980,6 @@ void DataGridTest::hiddenFieldHasNoColumn()
     automatic.setDataSet(t_.get());
     QCOMPARE(automatic.findColumn(QStringLiteral("pay")), -1);
     QVERIFY(automatic.findColumn(QStringLiteral("dept")) >= 0);
-}
-
-void DataGridTest::cellTextLooksAlikeAfterCutTexts_data()
-{
-    QTest::addColumn<QString>("text");
-    const QString cut = QStringLiteral("很长很长很长很长很长很长的一段说明文字");
-    QTest::newRow("fits") << QStringLiteral("短文字");
-    QTest::newRow("cut") << cut + QStringLiteral("，另一段");
-    QTest::newRow("blanks past the edge") << QStringLiteral("短") + QString(60, u' ');
-    // Texts that fit, which eliding would measure otherwise than drawing does.
-    QTest::newRow("variants of several lengths") << QStringLiteral("短") + QChar(0x9c) + QStringLiteral("文");
-    QTest::newRow("tab") << QStringLiteral("甲\t乙");
-    QTest::newRow("two lines") << QStringLiteral("很长很长很") + QChar(0x2028) + QStringLiteral("很长很长很");
-}
-
-// A cell's text is drawn the same (whole, or cut with "…") after cut texts of the same width as
-// in a grid that drew none.
-void DataGridTest::cellTextLooksAlikeAfterCutTexts()
-{
-    QFETCH(QString, text);
-    const QString cut = QStringLiteral("很长很长很长很长很长很长的一段说明文字");
-    auto cellPixels = [&](const char* table, const QStringList& before) {
-        db_->execute(QStringLiteral("create table %1 (id int identity(1,1) primary key, txt varchar(255))")
-                         .arg(QString::fromUtf8(table)));
-        for (const QString& t : before + QStringList{text})
-            db_->execute(QStringLiteral("insert into %1 (txt) values (:t)").arg(QString::fromUtf8(table)),
-                         {{QStringLiteral("t"), t}});
-        Table t(db_.get());
-        t.setTableName(QString::fromUtf8(table));
-        t.open();
-        DataGrid grid;
-        grid.setColumns({column("txt", "说明")});
-        grid.setDataSet(&t);
-        grid.setColumnWidth(0, 90);
-        grid.resize(300, 200);
-        const QImage all = grid.viewport()->grab().toImage(); // every row drawn, from the first
-        const QModelIndex last = grid.gridModel()->index(int(before.size()), 0);
-        return std::pair(last.data().toString(), all.copy(grid.visualRect(last)));
-    };
-    const auto [afterText, afterCut] = cellPixels("after_cut",
-                                                  {cut, cut + QStringLiteral("二"), cut + QStringLiteral("三")});
-    const auto [aloneText, alone] = cellPixels("alone", {QStringLiteral("甲")});
-    QCOMPARE(afterText, text);
-    QCOMPARE(aloneText, text);
-    QVERIFY(!alone.isNull());
-    QCOMPARE(afterCut, alone);
 }
 
 QTEST_MAIN(DataGridTest)
