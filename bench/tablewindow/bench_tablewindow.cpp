@@ -7,9 +7,17 @@
 // run and the references' alternate five times (ZEL_BENCH_ROUNDS) and the best and the median
 // figure of each are kept.
 //
+// Each side is measured twice, in processes of their own: as a new top-level window (which
+// allocates and fills a backing store of its own before its first rows show), and placed in a
+// host window of the same size that is already shown and painted before the clock starts, the
+// way a table window opens inside the program's main window and paints into its backing store.
+// The host is a plain widget, the same for both sides; there the first rows count as shown at
+// the end of the host's update that painted and flushed them (see Host::waitForFirstShow).
+//
 // Usage: bench_tablewindow [rows ...]          (default 10000 1000000 5000000)
 //        bench_tablewindow --shot <folder>     (pictures of a sample grid)
-//        bench_tablewindow --child build|buildText|ours|peer|raw <library> [rows]   (one step by hand)
+//        bench_tablewindow --child build|buildText|ours|peer|oursHosted|peerHosted|raw <library> [rows]
+//                                              (one step by hand)
 
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -46,6 +54,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 using namespace zel::db;
 using namespace zel::ui;
@@ -212,6 +221,74 @@ void warmUp()
     waitForPaint(v.paints, 0);
 }
 
+// A window that says when an update has brought what its widgets painted to the screen.
+class HostWindow : public Timed<QWidget> {
+public:
+    std::function<void()> updated;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        const bool done = Timed<QWidget>::event(e);
+        if (e->type() == QEvent::UpdateRequest && updated)
+            updated();
+        return done;
+    }
+};
+
+// The window a grid opens in: none (the grid is a top-level window of its own), or a host of the
+// grid's size already shown and painted, which the grid fills.
+class Host {
+public:
+    explicit Host(bool hosted)
+    {
+        if (!hosted)
+            return;
+        host_ = std::make_unique<HostWindow>();
+        host_->resize(1200, 800);
+        host_->show();
+        waitForPaint(host_->paints, 0);
+    }
+    QWidget* widget() const { return host_.get(); }
+    // Places the grid: at the host's full size, or as a window of that size.
+    void place(QWidget* grid) const
+    {
+        if (host_)
+            grid->setGeometry(host_->rect());
+        else
+            grid->resize(1200, 800);
+    }
+
+    // Waits for the view's first paint and gives the time on `clock` it was on the screen, when
+    // `atShown` is called. A view in the host is on the screen once the host's update that
+    // painted it is over: the event loop may go on with other work before it returns (the
+    // reading of more rows), which is not what the first rows wait for. A window of its own is
+    // timed once the event loop's pass that painted it has returned.
+    template <class View>
+    double waitForFirstShow(Timed<View>& view, const QElapsedTimer& clock, const std::function<void()>& atShown) const
+    {
+        double shownAt = -1;
+        if (host_)
+            host_->updated = [&] {
+                if (shownAt < 0 && view.paints > 0) {
+                    shownAt = msSince(clock);
+                    atShown();
+                }
+            };
+        waitForPaint(view.paints, 0);
+        if (host_)
+            host_->updated = nullptr;
+        if (shownAt < 0) {
+            shownAt = msSince(clock);
+            atShown();
+        }
+        return shownAt;
+    }
+
+private:
+    std::unique_ptr<HostWindow> host_;
+};
+
 void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods)
 {
     QKeyEvent press(QEvent::KeyPress, key, mods);
@@ -221,9 +298,10 @@ void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods)
 }
 
 // Child: our grid. Prints "key value" lines.
-int runOurs(const QString& path)
+int runOurs(const QString& path, bool hosted)
 {
     warmUp();
+    const Host host(hosted);
     // Memory is counted from before the connection opens: a connection may take its first
     // pages of cache in one block at its first read.
     const qint64 before = rss();
@@ -235,18 +313,17 @@ int runOurs(const QString& path)
     t.start();
     Table ds(&conn);
     ds.setTableName(QStringLiteral("t"));
-    Timed<DataGrid> grid;
+    Timed<DataGrid> grid(host.widget());
     grid.setDataSet(&ds);
     const double created = msSince(t);
     ds.openAsync();
     const double opened = msSince(t);
-    grid.resize(1200, 800);
+    host.place(&grid);
     grid.show();
     const double shown = msSince(t);
-    waitForPaint(grid.paints, 0);
-    const double first = msSince(t);
+    int firstRows = 0;
+    const double first = host.waitForFirstShow(grid, t, [&] { firstRows = ds.recordCount(); });
     std::printf("created %.2f\nopened %.2f\nshown %.2f\nfirstAfterOpen %.2f\n", created, opened, shown, first - opened);
-    const int firstRows = ds.recordCount();
 
     // Ctrl+End right after the first paint, while the rest is read: the last record painted.
     grid.setFocus();
@@ -312,9 +389,10 @@ int runOurs(const QString& path)
 }
 
 // Child: the peer, a QTableView over a QSqlQueryModel.
-int runPeer(const QString& path)
+int runPeer(const QString& path, bool hosted)
 {
     warmUp();
+    const Host host(hosted);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE")); // loads the driver
     db.setDatabaseName(path);
     const qint64 before = rss();
@@ -327,13 +405,12 @@ int runPeer(const QString& path)
     t.start();
     QSqlQueryModel model;
     model.setQuery(QStringLiteral("select * from t"), db);
-    Timed<QTableView> view;
+    Timed<QTableView> view(host.widget());
     view.setModel(&model);
-    view.resize(1200, 800);
+    host.place(&view);
     view.show();
-    waitForPaint(view.paints, 0);
-    const double first = msSince(t);
-    const int firstRows = model.rowCount();
+    int firstRows = 0;
+    const double first = host.waitForFirstShow(view, t, [&] { firstRows = model.rowCount(); });
 
     // Ctrl+End right after the first paint, before fetching everything: where it stops.
     view.setFocus();
@@ -560,10 +637,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == u"--child") {
         const QString what = args[2];
-        if (what == u"ours")
-            return runOurs(args[3]);
-        if (what == u"peer")
-            return runPeer(args[3]);
+        if (what == u"ours" || what == u"oursHosted")
+            return runOurs(args[3], what == u"oursHosted");
+        if (what == u"peer" || what == u"peerHosted")
+            return runPeer(args[3], what == u"peerHosted");
         if (what == u"build") { // a library to run the children on by hand
             build(args[3], args.value(4).toInt());
             return 0;
@@ -589,10 +666,13 @@ int main(int argc, char** argv)
         const QString path = dir.filePath(QStringLiteral("t%1.zel").arg(rows));
         build(path, rows);
         const Alternated all = alternating(Runs,
-                                           {QStringLiteral("ours"), QStringLiteral("peer"), QStringLiteral("raw")},
+                                           {QStringLiteral("ours"), QStringLiteral("peer"), QStringLiteral("raw"),
+                                            QStringLiteral("oursHosted"), QStringLiteral("peerHosted")},
                                            path);
         Figures ours = all.best[0], peer = all.best[1], raw = all.best[2];
         Figures oursMedian = all.median[0], peerMedian = all.median[1], rawMedian = all.median[2];
+        Figures hosted = all.best[3], peerHosted = all.best[4];
+        Figures hostedMedian = all.median[3], peerHostedMedian = all.median[4];
         auto line = [&](const char* what, double a, double b, const char* goal, const char* unit) {
             std::printf("| %s | %d | %.1f %s | %.1f %s | %.2f | %s |\n", what, rows, a, unit, b, unit,
                         b > 0 ? a / b : 0.0, goal);
@@ -608,6 +688,17 @@ int main(int argc, char** argv)
         std::printf("| first rows shown after the query answered (openAsync returned): best %.1f ms, median %.1f ms "
                     "| %d | | | | ≤ 20 ms |\n",
                     ours["firstAfterOpen"], oursMedian["firstAfterOpen"], rows);
+        line("in a shown host window: open to first painted rows / peer's", hosted["first"], peerHosted["first"],
+             "≤ 1.5", "ms");
+        line("in a shown host window: open to fully loaded / peer fetching every row", hosted["loaded"],
+             peerHosted["loaded"], "≤ 0.45", "ms");
+        line("median: in a shown host window: open to first painted rows / peer's", hostedMedian["first"],
+             peerHostedMedian["first"], "≤ 1.5", "ms");
+        line("median: in a shown host window: open to fully loaded / peer", hostedMedian["loaded"],
+             peerHostedMedian["loaded"], "≤ 0.45", "ms");
+        std::printf("| in a shown host window: first rows shown after openAsync returned: best %.1f ms, median "
+                    "%.1f ms | %d | | | | ≤ 20 ms |\n",
+                    hosted["firstAfterOpen"], hostedMedian["firstAfterOpen"], rows);
         std::printf("| Ctrl+End right after the first paint to the last row painted (ours: record %.0f of %.0f; "
                     "peer: row %.0f) | %d | %.1f ms | %.1f ms | | ≤ 100 ms |\n",
                     ours["endEarlyId"], ours["rows"], peer["ctrlEndRow"], rows, ours["endEarly"], peer["endEarly"]);
@@ -632,12 +723,24 @@ int main(int argc, char** argv)
 
         // The text-heavy table: memory and loading.
         buildText(path, rows);
-        const Alternated text = alternating(Runs, {QStringLiteral("ours"), QStringLiteral("peer")}, path);
+        const Alternated text = alternating(Runs,
+                                            {QStringLiteral("ours"), QStringLiteral("peer"),
+                                             QStringLiteral("oursHosted"), QStringLiteral("peerHosted")},
+                                            path);
         Figures oursText = text.best[0], peerText = text.best[1];
         line("Chinese text: open to fully loaded / peer fetching every row", oursText["loaded"], peerText["loaded"],
              "≤ 0.45", "ms");
         line("median: Chinese text: open to fully loaded / peer", text.median[0].at(QStringLiteral("loaded")),
              text.median[1].at(QStringLiteral("loaded")), "≤ 0.45", "ms");
+        line("Chinese text in a shown host window: open to fully loaded / peer",
+             text.best[2].at(QStringLiteral("loaded")), text.best[3].at(QStringLiteral("loaded")), "≤ 0.45", "ms");
+        line("median: Chinese text in a shown host window: open to fully loaded / peer",
+             text.median[2].at(QStringLiteral("loaded")), text.median[3].at(QStringLiteral("loaded")), "≤ 0.45", "ms");
+        std::printf("| Chinese text: first rows shown after openAsync returned: best %.1f ms, median %.1f ms; in a "
+                    "shown host window: best %.1f ms, median %.1f ms | %d | | | | ≤ 20 ms |\n",
+                    oursText["firstAfterOpen"], text.median[0].at(QStringLiteral("firstAfterOpen")),
+                    text.best[2].at(QStringLiteral("firstAfterOpen")),
+                    text.median[2].at(QStringLiteral("firstAfterOpen")), rows);
         line("Chinese text: memory with every row loaded / peer", oursText["memory"] / 1048576.0,
              peerText["memory"] / 1048576.0, "≤ 0.4", "MB");
         line("Chinese text: the same without the page caches", (oursText["memory"] - oursText["pageCache"]) / 1048576.0,
