@@ -173,7 +173,10 @@ void FormGroupTree::createComponents()
     };
     btnSize = sizeButton("btnSize", QStringLiteral("不显示分类窗口"), Qt::LeftArrow);
     btnSize1 = sizeButton("btnSize1", QStringLiteral("显示分类窗口"), Qt::RightArrow);
+    // The buttons follow the area and the tree panel in it: the panel takes its size in a later
+    // layout pass than the one that places it.
     area_->installEventFilter(this);
+    ScrollBox1->installEventFilter(this);
     // The hide button keeps to the tree's right edge when the splitter moves.
     connect(Splitter4, &QSplitter::splitterMoved, this, [this](int pos) {
         if (pos <= 4)
@@ -648,7 +651,8 @@ void FormGroupTree::Splitter4CanResize(int newSize)
 
 bool FormGroupTree::eventFilter(QObject* watched, QEvent* event)
 {
-    if (area_ && watched == area_ && event->type() == QEvent::Resize && (!btnSize->isHidden() || !btnSize1->isHidden()))
+    const bool moved = event->type() == QEvent::Resize || (watched == ScrollBox1 && event->type() == QEvent::Move);
+    if (area_ && (watched == area_ || watched == ScrollBox1) && moved && (!btnSize->isHidden() || !btnSize1->isHidden()))
         placeButtons();
     return QObject::eventFilter(watched, event);
 }

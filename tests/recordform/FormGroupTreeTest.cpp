@@ -614,6 +614,19 @@ void FormGroupTreeTest::hideAndShowKeepWidth()
     QCOMPARE(t.ScrollBox1->width(), 137);
     QVERIFY(!t.btnSize->isHidden());
     QVERIFY(t.btnSize1->isHidden());
+    // Once the form is laid out the hide button stands at the tree's right edge, half way down,
+    // not where the tree was before its first layout.
+    QCoreApplication::processEvents();
+    const QRect tree(t.ScrollBox1->mapTo(t.btnSize->parentWidget(), QPoint(0, 0)), t.ScrollBox1->size());
+    QVERIFY2(qAbs(t.btnSize->geometry().center().y() - tree.center().y()) <= 2
+                 && t.btnSize->geometry().right() < tree.right() + 1 && t.btnSize->geometry().right() > tree.right() - 20,
+             qPrintable(QStringLiteral("button %1,%2 tree %3,%4 %5x%6")
+                            .arg(t.btnSize->x())
+                            .arg(t.btnSize->y())
+                            .arg(tree.x())
+                            .arg(tree.y())
+                            .arg(tree.width())
+                            .arg(tree.height())));
     t.Splitter4->setSizes({210, 590});
     QCOMPARE(t.ScrollBox1->width(), 210);
     // The hide button follows the splitter to the tree's right edge.
