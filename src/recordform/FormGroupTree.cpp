@@ -652,7 +652,8 @@ void FormGroupTree::Splitter4CanResize(int newSize)
 bool FormGroupTree::eventFilter(QObject* watched, QEvent* event)
 {
     const bool moved = event->type() == QEvent::Resize || (watched == ScrollBox1 && event->type() == QEvent::Move);
-    if (area_ && (watched == area_ || watched == ScrollBox1) && moved && (!btnSize->isHidden() || !btnSize1->isHidden()))
+    if (area_ && (watched == area_ || watched == ScrollBox1) && moved
+        && (!btnSize->isHidden() || !btnSize1->isHidden()))
         placeButtons();
     return QObject::eventFilter(watched, event);
 }

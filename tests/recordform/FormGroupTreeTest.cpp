@@ -619,7 +619,8 @@ void FormGroupTreeTest::hideAndShowKeepWidth()
     QCoreApplication::processEvents();
     const QRect tree(t.ScrollBox1->mapTo(t.btnSize->parentWidget(), QPoint(0, 0)), t.ScrollBox1->size());
     QVERIFY2(qAbs(t.btnSize->geometry().center().y() - tree.center().y()) <= 2
-                 && t.btnSize->geometry().right() < tree.right() + 1 && t.btnSize->geometry().right() > tree.right() - 20,
+                 && t.btnSize->geometry().right() < tree.right() + 1
+                 && t.btnSize->geometry().right() > tree.right() - 20,
              qPrintable(QStringLiteral("button %1,%2 tree %3,%4 %5x%6")
                             .arg(t.btnSize->x())
                             .arg(t.btnSize->y())
