@@ -343,7 +343,8 @@ bool TfrmMdiChildNew::FormClose()
                                  flat ? QStringLiteral("2") : QStringLiteral("0"));
                 static const char* positions[] = {"0", "1", "2", "3"};
                 const int position = PageControl2 ? int(PageControl2->tabPosition()) : 0;
-                view.writeString(AppCaption, QLatin1String(settings::TabPositionKey), QLatin1String(positions[position]));
+                view.writeString(AppCaption, QLatin1String(settings::TabPositionKey),
+                                 QLatin1String(positions[position]));
             }
             showCounter(QStringLiteral("记录数"));
             if (Config.browseState && Carry)

@@ -634,6 +634,8 @@ void RecordFormWindowTest::tabOrderOverThePages()
     form.askQuestion = [](const QString&, bool) { return Answer::No; };
     QVERIFY(form.close());
     const zel::text::IniFile view(settings::viewFilePath());
-    QCOMPARE(view.readString(form.AppCaption, QString::fromLatin1(settings::TabStyleKey), QString()), QStringLiteral("0"));
-    QCOMPARE(view.readString(form.AppCaption, QString::fromLatin1(settings::TabPositionKey), QString()), QStringLiteral("0"));
+    QCOMPARE(view.readString(form.AppCaption, QString::fromLatin1(settings::TabStyleKey), QString()),
+             QStringLiteral("0"));
+    QCOMPARE(view.readString(form.AppCaption, QString::fromLatin1(settings::TabPositionKey), QString()),
+             QStringLiteral("0"));
 }
