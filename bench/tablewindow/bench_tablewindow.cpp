@@ -8,9 +8,10 @@
 // figure of each are kept.
 //
 // Each side is measured twice, in processes of their own: as a new top-level window (which
-// allocates and fills a backing store of its own before its first rows show), and placed in a
-// host window of the same size that is already shown and painted before the clock starts, the
-// way a table window opens inside the program's main window and paints into its backing store.
+// allocates and fills a backing store of its own before its first rows show), the way a table
+// window opens as a window of its own, and placed in a host window of the same size that is
+// already shown and painted before the clock starts, the way a table window opens as an MDI
+// child of the main window (with external sources) and paints into its backing store.
 // The host is a plain widget, the same for both sides; there the first rows count as shown at
 // the end of the host's update that painted and flushed them (see Host::waitForFirstShow).
 //
