@@ -24,6 +24,7 @@
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NativeHandle.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
     ResetGlobalState();

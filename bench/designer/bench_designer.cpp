@@ -20,6 +20,7 @@
 #include "recordform/TfrmMdiChildNew.h"
 #include "recordform/core/FormPlan.h"
 
+#include "platform/ui/StandardIcons.h"
 #include "recordform/TSizerPanel.h"
 
 #include <QApplication>
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     TSizerPanel page;
     page.resize(1200, 900);
     page.surface()->resize(2000, 1600);

@@ -17,6 +17,7 @@
 #include "platform/ui/TfrmPreviewControl.h"
 
 #include "../BenchCommon.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -154,6 +155,7 @@ struct PageImages {
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
     QTemporaryDir dir;
     TPrintFormControl::ProgramFolder() = dir.path();

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "platform/db/NativeHandle.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <sqlite3.h>
 
@@ -37,6 +38,7 @@ using namespace zel::bench;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
     QTemporaryDir dir;
     zel::db::Connection conn;

@@ -26,6 +26,7 @@
 #include "platform/db/NativeHandle.h"
 #include "platform/db/Query.h"
 #include "platform/text/Lunar.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -382,6 +383,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
     const char* only = argc > 2 ? argv[2] : nullptr;
     bool ok = true;

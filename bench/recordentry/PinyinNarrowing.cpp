@@ -17,6 +17,7 @@
 #include "library/store/TDModule.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/StandardIcons.h"
 #include "recordform/FormLookups.h"
 #include "recordform/RecordFormServices.h"
 #include "recordform/TfrmMdiChildNew.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     BenchLibrary library;
     zel::db::Connection& conn = library.connection();
 

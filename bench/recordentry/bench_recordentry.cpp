@@ -40,6 +40,7 @@
 #include <QTemporaryDir>
 
 #include "platform/db/NativeHandle.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <sqlite3.h>
 
@@ -258,6 +259,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
     BenchLibrary library;

@@ -41,6 +41,7 @@
 #include <QTemporaryDir>
 
 #include "platform/db/NativeHandle.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <sqlite3.h>
 
@@ -260,6 +261,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int rounds = std::max(5, argc > 2 ? std::atoi(argv[2]) : 5);
 

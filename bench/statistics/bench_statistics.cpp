@@ -17,6 +17,7 @@
 
 #include "../BenchCommon.h"
 #include "../BenchLibrary.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,6 +105,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
     BenchLibrary library;
     Connection& conn = library.connection();

@@ -49,6 +49,7 @@
 #include <QTemporaryDir>
 
 #include "platform/db/NativeHandle.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <sqlite3.h>
 
@@ -635,6 +636,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == u"--child") {
         const QString what = args[2];

@@ -16,6 +16,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/ui/StandardIcons.h"
 #include "recordform/FormTwins.h"
 #include "recordform/TfrmMdiChildNew.h"
 
@@ -105,6 +106,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zel::ui::installIconKeepingStyle(); // as the program sets itself up
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
     BenchLibrary library;

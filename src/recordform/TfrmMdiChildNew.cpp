@@ -127,14 +127,13 @@ void TfrmMdiChildNew::buildWindow()
     MainArea->setObjectName(QStringLiteral("MainArea"));
     outer->addWidget(MainArea);
 
+    // The band area holds one band, the buttons': one tool bar is both.
     CoolBar = new QToolBar(QStringLiteral("CoolBar"), MainArea);
     CoolBar->setObjectName(QStringLiteral("CoolBar"));
     CoolBar->setMovable(false);
+    CoolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     MainArea->addToolBar(Qt::TopToolBarArea, CoolBar);
-    ToolBar4 = new QToolBar(CoolBar);
-    ToolBar4->setObjectName(QStringLiteral("ToolBar4"));
-    ToolBar4->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    CoolBar->addWidget(ToolBar4);
+    ToolBar4 = CoolBar;
 
     auto guarded = [this](QAction* a, std::function<void()> f) { connect(a, &QAction::triggered, this, Guarded(f)); };
     btnAdd = addButton(ToolBar4, "btnAdd", QStringLiteral("添加"));

@@ -245,7 +245,7 @@ public:
     // ---- Components ----
     QMainWindow* MainArea = nullptr;
     QToolBar* CoolBar = nullptr;
-    QToolBar* ToolBar4 = nullptr;
+    QToolBar* ToolBar4 = nullptr;      // the band of CoolBar's buttons: the same tool bar
     QToolBar* ToolBarRight = nullptr;  // null until first shown (rightBar())
     QToolBar* ToolBarbottom = nullptr; // null until first shown (bottomBar())
     QToolBar* Dock972 = nullptr;       // the design tool bar, null until first wanted (designBar())

@@ -10,6 +10,7 @@
 #include "platform/sys/SingleInstance.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/text/IniFile.h"
+#include "platform/ui/StandardIcons.h"
 #include "shell/DesktopOfficeHooks.h"
 #include "shell/ServerWaits.h"
 #include "shell/TfrmMain.h"
@@ -179,6 +180,7 @@ void SetUpApplication()
 {
     LoadQtTranslations();
     UseChineseLocale();
+    zel::ui::installIconKeepingStyle();
     ShowMessageHook = ShowMessageWithBox;
     InstallWaitNotice();
     InstallDesktopOfficeHooks();

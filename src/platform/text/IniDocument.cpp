@@ -10,10 +10,12 @@
 #include <QSaveFile>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 #if defined(Q_OS_LINUX)
 #include <sys/vfs.h>
 #endif
@@ -238,14 +240,30 @@ std::shared_ptr<IniDocument> IniDocument::forFile(const QString& fileName)
             canonicalOf.insert(fileName, path);
         }
     }
+    // The documents used last stay in memory after their last holder goes: a window reads the
+    // same settings file in many places, one after another, and a kept document is only checked
+    // against the file's stamp rather than read and parsed again.
+    static std::vector<std::shared_ptr<IniDocument>> recent;
+    constexpr size_t keptDocuments = 8;
+    const auto keep = [](const std::shared_ptr<IniDocument>& doc) {
+        const auto it = std::find(recent.begin(), recent.end(), doc);
+        if (it != recent.end())
+            recent.erase(it);
+        else if (recent.size() >= keptDocuments)
+            recent.pop_back();
+        recent.insert(recent.begin(), doc);
+    };
     if (auto it = registry.constFind(path); it != registry.constEnd()) {
-        if (auto doc = it->lock())
+        if (auto doc = it->lock()) {
+            keep(doc);
             return doc;
+        }
     }
     for (auto it = registry.begin(); it != registry.end();)
         it = it.value().expired() ? registry.erase(it) : std::next(it);
     auto doc = std::make_shared<IniDocument>(path);
     registry.insert(path, doc);
+    keep(doc);
     return doc;
 }
 

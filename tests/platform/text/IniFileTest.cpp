@@ -517,6 +517,14 @@ void TestIniFile::otherProcessWriteSeen()
 
     QVERIFY(QFile::remove(path()));
     QCOMPARE(ini.readString(u"S"_qs, u"k"_qs, u"none"_qs), u"none"_qs);
+
+    // A document kept in memory after its last holder went still sees a change made meanwhile.
+    {
+        IniFile first(path());
+        QVERIFY(first.writeString(u"S"_qs, u"k"_qs, u"dddd"_qs));
+    }
+    writeAll(path(), "[S]\r\nk=eeeee\r\n");
+    QCOMPARE(IniFile(path()).readString(u"S"_qs, u"k"_qs), u"eeeee"_qs);
 }
 
 // Writers in several threads through their own objects: no write is lost.
