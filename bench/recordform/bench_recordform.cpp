@@ -2,7 +2,9 @@
 // - a record form opened on its own query of a 1,000,000-row table of 8 columns, to its first
 //   record painted, against the table window opened on the same table to its first rows painted,
 //   and against a QDataWidgetMapper form (a QSqlTableModel of the same table, a label and a line
-//   edit per column) painted;
+//   edit per column) painted; that mapper form is also measured in the window parts of a record
+//   form (menu bar, tool bar and navigator, status bar, splitter and scroll area), which tells
+//   what of the difference is the window's parts and what is the form's own work;
 // - "修改" on that table: the form opened in the edit mode on the grid's own dataset, to the
 //   record painted, and how much the process grew meanwhile;
 // - a form of 200 fields (200 controls, 200 labels) built and painted, against 400 bare line
@@ -31,14 +33,27 @@
 
 #include <QApplication>
 #include <QDataWidgetMapper>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "platform/db/NativeHandle.h"
 #include "platform/ui/StandardIcons.h"
@@ -225,6 +240,71 @@ double mapperForm(const QSqlDatabase& db)
     return msSince(t);
 }
 
+// The same mapper form in a record form's window parts: a main window in a dialog, with a menu
+// bar of two menus, a tool bar of eight buttons and a navigator of four, a status bar of two
+// texts, the fields in a scroll area in a splitter; ms.
+double mapperInWindowParts(const QSqlDatabase& db)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlTableModel model(nullptr, db);
+    model.setTable(QStringLiteral("t"));
+    model.select();
+    QDialog dialog;
+    auto* outer = new QVBoxLayout(&dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* main = new QMainWindow(nullptr, Qt::Widget);
+    outer->addWidget(main);
+    auto* bar = new QToolBar(main);
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    main->addToolBar(bar);
+    for (const char* caption : {"添加", "删除", "修改", "保存", "取消", "刷新"})
+        bar->addAction(QString::fromUtf8(caption));
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("打印"));
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("关闭"));
+    auto* navigator = new QFrame;
+    auto* buttons = new QHBoxLayout(navigator);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (const auto icon : {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
+                            QStyle::SP_MediaSkipForward}) {
+        auto* b = new QToolButton(navigator);
+        b->setIcon(navigator->style()->standardIcon(icon));
+        b->setAutoRaise(true);
+        buttons->addWidget(b);
+    }
+    bar->addWidget(navigator);
+    main->menuBar()->addMenu(QStringLiteral("文件"))->addAction(QStringLiteral("打印"));
+    main->menuBar()->addMenu(QStringLiteral("编辑"))->addAction(QStringLiteral("复制"));
+    auto* status = new QStatusBar;
+    main->setStatusBar(status);
+    status->addWidget(new QLabel);
+    status->addWidget(new QLabel);
+    auto* splitter = new QSplitter(Qt::Vertical);
+    auto* scroll = new QScrollArea;
+    auto* page = new QWidget;
+    page->resize(715, 317);
+    scroll->setWidget(page);
+    splitter->addWidget(scroll);
+    main->setCentralWidget(splitter);
+    dialog.resize(1000, 700);
+    QDataWidgetMapper mapper;
+    mapper.setModel(&model);
+    const QSqlRecord record = model.record();
+    for (int c = 0; c < record.count(); ++c) {
+        auto* label = new QLabel(record.fieldName(c), page);
+        label->setGeometry(20, 30 + c * 30, 60, 21);
+        auto* edit = new QLineEdit(page);
+        edit->setGeometry(90, 30 + c * 30, 150, 24);
+        mapper.addMapping(edit, c);
+    }
+    mapper.toFirst();
+    paintNow(dialog);
+    return msSince(t);
+}
+
 // 400 bare line edits and labels placed on a page and painted; ms.
 double bareControls()
 {
@@ -290,10 +370,12 @@ int main(int argc, char** argv)
         form.add(standaloneForm());
         grid.add(tableWindow());
     }
-    Samples form2;
+    Samples form2, inParts;
+    mapperInWindowParts(peer); // warm-up of the window parts
     for (int i = 0; i < rounds; ++i) {
         form2.add(standaloneForm());
         mapped.add(mapperForm(peer));
+        inParts.add(mapperInWindowParts(peer));
     }
     for (int i = 0; i < rounds; ++i) {
         const EditFigures e = editFromGrid(conn);
@@ -314,6 +396,8 @@ int main(int argc, char** argv)
     printPair("200-field form / 400 bare controls, painted", wide, bare, "<= 2.0");
     printPair("standalone form / table window, first painted", form, grid, "<= 1.0");
     printPair("standalone form / QDataWidgetMapper form, painted", form2, mapped, "<= 2.0");
+    printPair("  mapper form in a form's window parts / mapper form", inParts, mapped, "");
+    printPair("  standalone form / mapper form in those parts", form2, inParts, "");
     printOne("修改 from the table window, record painted", editMs, "ms", "<= 150ms");
     printOne("memory grown while it opens", editMB, "MB", "<= 5MB");
     printOne("200-field form, built to painted", wide, "ms", "<= 250ms");

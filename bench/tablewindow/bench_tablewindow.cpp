@@ -14,6 +14,9 @@
 // child of the main window (with external sources) and paints into its backing store.
 // The host is a plain widget, the same for both sides; there the first rows count as shown at
 // the end of the host's update that painted and flushed them (see Host::waitForFirstShow).
+// The peer's own paints (its first screen, the screen after Ctrl+End, its last repaint) are
+// also reported as a share of its full load: a grid that paints those screens as quickly cannot
+// get below that ratio, however quickly it reads.
 //
 // Usage: bench_tablewindow [rows ...]          (default 10000 1000000 5000000)
 //        bench_tablewindow --shot <folder>     (pictures of a sample grid)
@@ -411,6 +414,7 @@ int runPeer(const QString& path, bool hosted)
     view.setModel(&model);
     host.place(&view);
     view.show();
+    const double shown = msSince(t);
     int firstRows = 0;
     const double first = host.waitForFirstShow(view, t, [&] { firstRows = model.rowCount(); });
 
@@ -428,12 +432,17 @@ int runPeer(const QString& path, bool hosted)
 
     while (model.canFetchMore())
         model.fetchMore();
+    const double fetched = msSince(t);
     view.viewport()->repaint();
     const double loaded = msSince(t);
     const qint64 held = rss() - before;
-    std::printf("first %.2f\nfirstRows %d\nloaded %.2f\nrows %d\nmemory %lld\nctrlEndRow %d\n"
-                "pageCache %lld\n",
-                first, firstRows, loaded, model.rowCount(), static_cast<long long>(held), ctrlEndRow,
+    // The view's own paints within `loaded`: the first screen (from show() on), the screen after
+    // Ctrl+End and the last one. A grid that paints the same screens as quickly spends as much.
+    const double paints = (first - shown) + endEarly + (loaded - fetched);
+    std::printf("first %.2f\nfirstPaint %.2f\nfirstRows %d\nloaded %.2f\npaintShare %.3f\nrows %d\nmemory %lld\n"
+                "ctrlEndRow %d\npageCache %lld\n",
+                first, first - shown, firstRows, loaded, paints / loaded, model.rowCount(),
+                static_cast<long long>(held), ctrlEndRow,
                 static_cast<long long>(pageCache(*static_cast<sqlite3**>(db.driver()->handle().data()))));
     t.restart();
     sendKey(&view, Qt::Key_End, Qt::ControlModifier);
@@ -691,6 +700,12 @@ int main(int argc, char** argv)
         std::printf("| first rows shown after the query answered (openAsync returned): best %.1f ms, median %.1f ms "
                     "| %d | | | | ≤ 20 ms |\n",
                     ours["firstAfterOpen"], oursMedian["firstAfterOpen"], rows);
+        std::printf("| (peer: its first screen painted after show(), best %.1f ms, median %.1f ms; its own paints "
+                    "are %.2f of its full load, median %.2f, and with a raw sqlite3 scan added %.2f, median %.2f: "
+                    "the least ratio a grid that paints as quickly can reach) | %d | | | | |\n",
+                    peer["firstPaint"], peerMedian["firstPaint"], peer["paintShare"], peerMedian["paintShare"],
+                    peer["paintShare"] + raw["scan"] / peer["loaded"],
+                    peerMedian["paintShare"] + rawMedian["scan"] / peerMedian["loaded"], rows);
         line("in a shown host window: open to first painted rows / peer's", hosted["first"], peerHosted["first"],
              "≤ 1.5", "ms");
         line("in a shown host window: open to fully loaded / peer fetching every row", hosted["loaded"],
@@ -744,6 +759,10 @@ int main(int argc, char** argv)
                     oursText["firstAfterOpen"], text.median[0].at(QStringLiteral("firstAfterOpen")),
                     text.best[2].at(QStringLiteral("firstAfterOpen")),
                     text.median[2].at(QStringLiteral("firstAfterOpen")), rows);
+        std::printf("| (Chinese text, peer: first screen painted after show(), best %.1f ms, median %.1f ms; its own "
+                    "paints are %.2f of its full load, median %.2f) | %d | | | | |\n",
+                    peerText["firstPaint"], text.median[1].at(QStringLiteral("firstPaint")), peerText["paintShare"],
+                    text.median[1].at(QStringLiteral("paintShare")), rows);
         line("Chinese text: memory with every row loaded / peer", oursText["memory"] / 1048576.0,
              peerText["memory"] / 1048576.0, "≤ 0.4", "MB");
         line("Chinese text: the same without the page caches", (oursText["memory"] - oursText["pageCache"]) / 1048576.0,
