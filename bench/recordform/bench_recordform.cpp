@@ -214,6 +214,24 @@ WideFigures wideForm(zel::db::Connection& conn, const QString& title, const QStr
     return f;
 }
 
+// The table read into the model, and a label and a line edit on `page` for each of its columns,
+// mapped, the first record shown.
+void mapFields(QDataWidgetMapper& mapper, QSqlTableModel& model, QWidget* page)
+{
+    model.setTable(QStringLiteral("t"));
+    model.select();
+    mapper.setModel(&model);
+    const QSqlRecord record = model.record();
+    for (int c = 0; c < record.count(); ++c) {
+        auto* label = new QLabel(record.fieldName(c), page);
+        label->setGeometry(20, 30 + c * 30, 60, 21);
+        auto* edit = new QLineEdit(page);
+        edit->setGeometry(90, 30 + c * 30, 150, 24);
+        mapper.addMapping(edit, c);
+    }
+    mapper.toFirst();
+}
+
 // A QDataWidgetMapper form over the same table: a QSqlTableModel of it, a label and a line edit
 // per column, the first record painted; ms.
 double mapperForm(const QSqlDatabase& db)
@@ -221,21 +239,10 @@ double mapperForm(const QSqlDatabase& db)
     QElapsedTimer t;
     t.start();
     QSqlTableModel model(nullptr, db);
-    model.setTable(QStringLiteral("t"));
-    model.select();
     QWidget page;
     page.resize(1000, 700);
     QDataWidgetMapper mapper;
-    mapper.setModel(&model);
-    const QSqlRecord record = model.record();
-    for (int c = 0; c < record.count(); ++c) {
-        auto* label = new QLabel(record.fieldName(c), &page);
-        label->setGeometry(20, 30 + c * 30, 60, 21);
-        auto* edit = new QLineEdit(&page);
-        edit->setGeometry(90, 30 + c * 30, 150, 24);
-        mapper.addMapping(edit, c);
-    }
-    mapper.toFirst();
+    mapFields(mapper, model, &page);
     paintNow(page);
     return msSince(t);
 }
@@ -248,8 +255,6 @@ double mapperInWindowParts(const QSqlDatabase& db)
     QElapsedTimer t;
     t.start();
     QSqlTableModel model(nullptr, db);
-    model.setTable(QStringLiteral("t"));
-    model.select();
     QDialog dialog;
     auto* outer = new QVBoxLayout(&dialog);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -291,16 +296,7 @@ double mapperInWindowParts(const QSqlDatabase& db)
     main->setCentralWidget(splitter);
     dialog.resize(1000, 700);
     QDataWidgetMapper mapper;
-    mapper.setModel(&model);
-    const QSqlRecord record = model.record();
-    for (int c = 0; c < record.count(); ++c) {
-        auto* label = new QLabel(record.fieldName(c), page);
-        label->setGeometry(20, 30 + c * 30, 60, 21);
-        auto* edit = new QLineEdit(page);
-        edit->setGeometry(90, 30 + c * 30, 150, 24);
-        mapper.addMapping(edit, c);
-    }
-    mapper.toFirst();
+    mapFields(mapper, model, page);
     paintNow(dialog);
     return msSince(t);
 }
