@@ -9,9 +9,12 @@
 //    names within a department condition, and its fuzzy find over every text field (the
 //    statement the form re-runs) against one plain SQLite LIKE scan, alternating.
 //
+// Comparisons alternate five rounds (ZEL_BENCH_ROUNDS) and give the best and the median ratio.
+//
 // Usage: bench_find [rows] [section]   (section 1-5: only that one; default all)
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
 #include "library/query/Conditions.h"
@@ -42,6 +45,10 @@ using zel::bench::check;
 using zel::bench::Rng;
 using zel::bench::scanRows;
 using zel::bench::seconds;
+using zel::bench::alternatingRounds;
+using zel::bench::RoundsComparison;
+using zel::bench::timed;
+using zel::bench::Timing;
 
 namespace {
 
@@ -159,22 +166,23 @@ int main(int argc, char** argv)
     if (wanted(1)) {
         qint64 rawRows = 0;
         int fuzzyRows = 0;
-        double raw = 1e300, fuzzy = 1e300;
         const QByteArray rawSql =
             "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%' "
             "or 编号 like '%伟芳%' or 工资 like '%伟芳%'";
-        for (int i = 0; i < 3; ++i) {
-            raw = std::min(raw, seconds([&] { rawRows = scanRows(db, rawSql.constData()); }));
-            fuzzy = std::min(fuzzy, seconds([&] {
-                                 Query q(&conn);
-                                 q.setSql(QStringLiteral("select * from  人员\n where ") + condition);
-                                 q.open();
-                                 fuzzyRows = q.recordCount();
-                             }));
-        }
+        const RoundsComparison c = alternatingRounds(
+            5, [&](int) { return timed([&] { rawRows = scanRows(db, rawSql.constData()); }); },
+            [&](int) {
+                return timed([&] {
+                    Query q(&conn);
+                    q.setSql(QStringLiteral("select * from  人员\n where ") + condition);
+                    q.open();
+                    fuzzyRows = q.recordCount();
+                });
+            });
         std::printf("fuzzy query over 5 fields: SQLite LIKE scan %.3f s (%lld rows), fuzzy query %.3f s (%d rows), "
-                    "ratio %.2f (goal <= 1.5)\n",
-                    raw, static_cast<long long>(rawRows), fuzzy, fuzzyRows, fuzzy / raw);
+                    "ratio best %.2f, median %.2f (goal <= 1.5)\n",
+                    c.reference.best(), static_cast<long long>(rawRows), c.measured.best(), fuzzyRows, c.bestRatio(),
+                    c.medianRatio());
     }
 
     // 2. Pinyin filter on 100,000 rows, each keystroke: names that repeat, and names that are
@@ -239,28 +247,34 @@ int main(int argc, char** argv)
 
     // 4. Duplicate check on two fields against the GROUP BY alone.
     if (wanted(4)) {
-        double group = 1e300, dup = 1e300, translatedRaw = 1e300;
+        double translatedRaw = 1e300;
         qint64 groups = 0, translatedGroups = 0;
         int dupRows = 0;
         const QString sql = DuplicateGroupSql(QStringLiteral("[人员]"), {"姓名", "部门"}, false);
         const QByteArray translated = conn.translate(sql).toUtf8();
-        for (int i = 0; i < 3; ++i) {
-            group = std::min(group, seconds([&] {
-                                 groups = scanRows(
-                                     db, "select 姓名, 部门, count(*) from 人员 group by 姓名, 部门 having count(*)>1");
-                             }));
-            dup = std::min(dup, seconds([&] {
-                               Query q(&conn);
-                               q.setSql(sql);
-                               q.open();
-                               dupRows = q.recordCount();
-                           }));
-            translatedRaw = std::min(translatedRaw,
-                                     seconds([&] { translatedGroups = scanRows(db, translated.constData()); }));
-        }
+        const RoundsComparison c = alternatingRounds(
+            5,
+            [&](int) {
+                return timed([&] {
+                    groups = scanRows(db,
+                                      "select 姓名, 部门, count(*) from 人员 group by 姓名, 部门 having count(*)>1");
+                });
+            },
+            [&](int) {
+                const Timing t = timed([&] {
+                    Query q(&conn);
+                    q.setSql(sql);
+                    q.open();
+                    dupRows = q.recordCount();
+                });
+                translatedRaw = std::min(translatedRaw,
+                                         seconds([&] { translatedGroups = scanRows(db, translated.constData()); }));
+                return t;
+            });
         std::printf("duplicate check on two fields: GROUP BY %.3f s (%lld groups), check %.3f s (%d groups), "
-                    "ratio %.2f (goal <= 1.2)\n",
-                    group, static_cast<long long>(groups), dup, dupRows, dup / group);
+                    "ratio best %.2f, median %.2f (goal <= 1.2)\n",
+                    c.reference.best(), static_cast<long long>(groups), c.measured.best(), dupRows, c.bestRatio(),
+                    c.medianRatio());
         std::printf("  its translation run alone: %.3f s (%lld groups): %s\n", translatedRaw,
                     static_cast<long long>(translatedGroups), translated.constData());
     }
@@ -314,10 +328,10 @@ int main(int argc, char** argv)
             "select * from 人员 where 姓名 like '%伟芳%' or 部门 like '%伟芳%' or 地址 like '%伟芳%'";
         qint64 rawRows = 0;
         int formRows = 0;
-        const auto c = zel::bench::fastestAlternating(
-            3, [&](int) { return zel::bench::timed([&] { rawRows = scanRows(db, rawSql.constData()); }); },
+        const RoundsComparison c = alternatingRounds(
+            5, [&](int) { return timed([&] { rawRows = scanRows(db, rawSql.constData()); }); },
             [&](int) {
-                return zel::bench::timed([&] {
+                return timed([&] {
                     Query f(&conn);
                     f.setSql(statement);
                     f.open();
@@ -325,8 +339,9 @@ int main(int argc, char** argv)
                 });
             });
         std::printf("record form: fuzzy find over 3 text fields of %d rows: SQLite LIKE scan %.3f s (%lld rows), "
-                    "form %.3f s (%d rows), ratio %.2f (goal <= 1.5)\n",
-                    rows, c.reference.wall, static_cast<long long>(rawRows), c.measured.wall, formRows, c.ratio());
+                    "form %.3f s (%d rows), ratio best %.2f, median %.2f (goal <= 1.5)\n",
+                    rows, c.reference.best(), static_cast<long long>(rawRows), c.measured.best(), formRows,
+                    c.bestRatio(), c.medianRatio());
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 //    shell's CSV output of the same table (when the sqlite3 program is installed);
 //  - the Word merge of 100 records into a one-page template (the fixture 人员登记表.docx).
 //
+// The comparisons alternate five rounds (ZEL_BENCH_ROUNDS) and give the best and the median.
+//
 // Usage: bench_office [xlsx rows] [csv rows]   (defaults 100000 and 1000000)
 
 #include "library/core/Globals.h"
@@ -19,6 +21,7 @@
 #include "platform/sys/TempFolder.h"
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,21 +148,25 @@ int main(int argc, char** argv)
         zel::db::Query q(&db);
         q.setSql(QStringLiteral("select * from x"));
         q.open();
-        // Alternating runs, the best of each, so that a busy moment of the machine falls on both.
-        double bare = 1e300;
-        double ours = 1e300;
-        for (int i = 0; i < 5; ++i) {
-            bare = std::min(bare, bareXlsx(dir.filePath(QStringLiteral("bare.xlsx")), q));
-            ours = std::min(ours, seconds([&] {
-                                if (!ExportDatasetToExcel(QStringLiteral("人员"),
-                                                          dir.filePath(QStringLiteral("ours.xlsx")), &q))
-                                    std::fprintf(stderr, "export failed\n");
-                            }));
-        }
+        // Alternating rounds, so that a busy moment of the machine falls on both.
+        const RoundsComparison c = alternatingRounds(
+            5,
+            [&](int) {
+                const double bare = bareXlsx(dir.filePath(QStringLiteral("bare.xlsx")), q);
+                return Timing{bare, bare};
+            },
+            [&](int) {
+                return timed([&] {
+                    if (!ExportDatasetToExcel(QStringLiteral("人员"), dir.filePath(QStringLiteral("ours.xlsx")), &q))
+                        std::fprintf(stderr, "export failed\n");
+                });
+            });
         std::printf("xlsx export of %d rows x 8 columns\n", xlsxRows);
-        std::printf("  bare libxlsxwriter (values in memory): %.3f s\n", bare);
-        std::printf("  ExportDatasetToExcel (open dataset):   %.3f s\n", ours);
-        std::printf("  ratio: %.2f (goal <= 1.2)\n", ours / bare);
+        std::printf("  bare libxlsxwriter (values in memory): best %.3f s, median %.3f s\n", c.reference.best(),
+                    c.reference.median());
+        std::printf("  ExportDatasetToExcel (open dataset):   best %.3f s, median %.3f s\n", c.measured.best(),
+                    c.measured.median());
+        std::printf("  ratio: best %.2f, median %.2f (goal <= 1.2)\n", c.bestRatio(), c.medianRatio());
         db.execute(QStringLiteral("drop table x"));
     }
 
@@ -177,7 +184,7 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "export failed\n");
             });
         };
-        // The shell in turns with ours, the fastest of three runs each.
+        // The shell in turns with ours.
         auto shellRun = [&](int) {
             return timed([&] {
                 QProcess p;
@@ -188,14 +195,14 @@ int main(int argc, char** argv)
                 p.waitForFinished(-1);
             });
         };
-        const Comparison c = sqlite3.isEmpty() ? fastestAlternating(
-                                 3,
-                                 [](int) {
-                                     return Timing{0, 0};
-                                 },
-                                 oursRun)
-                                               : fastestAlternating(3, shellRun, oursRun);
-        const double ours = c.measured.wall;
+        const RoundsComparison c = sqlite3.isEmpty() ? alternatingRounds(
+                                       5,
+                                       [](int) {
+                                           return Timing{0, 0};
+                                       },
+                                       oursRun)
+                                                     : alternatingRounds(5, shellRun, oursRun);
+        const double ours = c.measured.best();
         std::printf("CSV export of %d rows x 8 columns\n", csvRows);
         std::printf("  dataset open (not in the ratio):       %.3f s\n", open);
         std::printf("  ExportCsv (open dataset):              %.3f s  (%lld bytes)\n", ours,
@@ -203,10 +210,10 @@ int main(int argc, char** argv)
         if (sqlite3.isEmpty()) {
             std::printf("  sqlite3 shell not installed: no ratio (apt-get install sqlite3)\n");
         } else {
-            const double shell = c.reference.wall;
+            const double shell = c.reference.best();
             std::printf("  sqlite3 -csv (process, file):          %.3f s  (%lld bytes)\n", shell,
                         qint64(QFileInfo(out).size()));
-            std::printf("  ratio: %.2f (goal <= 1.5)\n", ours / shell);
+            std::printf("  ratio: best %.2f, median %.2f (goal <= 1.5)\n", c.bestRatio(), c.medianRatio());
             std::printf("  ratio with the dataset open: %.2f\n", (ours + open) / shell);
         }
         db.execute(QStringLiteral("drop table c"));

@@ -16,15 +16,19 @@
 // the end of the host's update that painted and flushed them (see Host::waitForFirstShow).
 // The peer's own paints (its first screen, the screen after Ctrl+End, its last repaint) are
 // also reported as a share of its full load: a grid that paints those screens as quickly cannot
-// get below that ratio, however quickly it reads.
+// get below that ratio, however quickly it reads. Our grid's rows are lower and its columns sized
+// by their fields, so the same window shows more cells: the peer is also run with its rows and
+// columns sized as ours (peerSame), painting the same cells.
 //
 // Usage: bench_tablewindow [rows ...]          (default 10000 1000000 5000000)
 //        bench_tablewindow --shot <folder>     (pictures of a sample grid)
-//        bench_tablewindow --child build|buildText|ours|peer|oursHosted|peerHosted|raw <library> [rows]
+//        bench_tablewindow --child build|buildText|ours|peer|oursHosted|peerHosted|peerSame|raw <library>
+//                                              [rows]
 //                                              (one step by hand)
 
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/text/JetCompare.h"
 #include "platform/text/PackedText.h"
@@ -39,6 +43,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProcess>
@@ -393,11 +398,36 @@ int runOurs(const QString& path, bool hosted)
     return 0;
 }
 
-// Child: the peer, a QTableView over a QSqlQueryModel.
-int runPeer(const QString& path, bool hosted)
+// The row height and column widths our grid gives the table: its columns are sized by their
+// fields and its rows are lower than the stock view's, so the same window shows more cells.
+struct ScreenOfOurs {
+    int rowHeight = 0;
+    std::vector<int> widths;
+};
+
+ScreenOfOurs screenOfOurs(const QString& path)
+{
+    Connection conn;
+    conn.openFile(path);
+    Query none(&conn);
+    none.setSql(QStringLiteral("select * from t where 0"));
+    none.open();
+    DataGrid grid;
+    grid.setDataSet(&none);
+    ScreenOfOurs s;
+    s.rowHeight = grid.verticalHeader()->defaultSectionSize();
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        s.widths.push_back(grid.columnWidth(c));
+    return s;
+}
+
+// Child: the peer, a QTableView over a QSqlQueryModel; with `sameScreen` its rows and columns
+// sized as our grid's, so that both paint the same cells.
+int runPeer(const QString& path, bool hosted, bool sameScreen)
 {
     warmUp();
     const Host host(hosted);
+    const ScreenOfOurs screen = sameScreen ? screenOfOurs(path) : ScreenOfOurs();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE")); // loads the driver
     db.setDatabaseName(path);
     const qint64 before = rss();
@@ -412,6 +442,11 @@ int runPeer(const QString& path, bool hosted)
     model.setQuery(QStringLiteral("select * from t"), db);
     Timed<QTableView> view(host.widget());
     view.setModel(&model);
+    if (sameScreen) {
+        view.verticalHeader()->setDefaultSectionSize(screen.rowHeight);
+        for (size_t c = 0; c < screen.widths.size(); ++c)
+            view.setColumnWidth(int(c), screen.widths[c]);
+    }
     host.place(&view);
     view.show();
     const double shown = msSince(t);
@@ -567,6 +602,21 @@ Alternated alternating(int runs, const QStringList& children, const QString& pat
     return out;
 }
 
+// Our full load against the stock grid showing the same cells (its rows and columns sized as
+// ours), and that grid's first screen and own paints.
+void sameScreenLines(int rows, double ours, double oursMedian, Figures same, Figures sameMedian, const char* table)
+{
+    std::printf(
+        "| %sopen to fully loaded / the stock grid showing the same cells | %d | %.1f ms | %.1f ms | %.2f | |\n", table,
+        rows, ours, same["loaded"], ours / same["loaded"]);
+    std::printf("| median: %sthe same | %d | %.1f ms | %.1f ms | %.2f | |\n", table, rows, oursMedian,
+                sameMedian["loaded"], oursMedian / sameMedian["loaded"]);
+    std::printf("| (%sthe stock grid showing the same cells: its first screen painted after show(), best %.1f ms, "
+                "median %.1f ms; its own paints %.2f of its full load, median %.2f) | %d | | | | |\n",
+                table, same["firstPaint"], sameMedian["firstPaint"], same["paintShare"], sameMedian["paintShare"],
+                rows);
+}
+
 // Pictures of a sample grid: titles of two levels, footers, a pick list open.
 int shots(const QString& folder)
 {
@@ -651,8 +701,8 @@ int main(int argc, char** argv)
         const QString what = args[2];
         if (what == u"ours" || what == u"oursHosted")
             return runOurs(args[3], what == u"oursHosted");
-        if (what == u"peer" || what == u"peerHosted")
-            return runPeer(args[3], what == u"peerHosted");
+        if (what == u"peer" || what == u"peerHosted" || what == u"peerSame")
+            return runPeer(args[3], what == u"peerHosted", what == u"peerSame");
         if (what == u"build") { // a library to run the children on by hand
             build(args[3], args.value(4).toInt());
             return 0;
@@ -679,12 +729,14 @@ int main(int argc, char** argv)
         build(path, rows);
         const Alternated all = alternating(Runs,
                                            {QStringLiteral("ours"), QStringLiteral("peer"), QStringLiteral("raw"),
-                                            QStringLiteral("oursHosted"), QStringLiteral("peerHosted")},
+                                            QStringLiteral("oursHosted"), QStringLiteral("peerHosted"),
+                                            QStringLiteral("peerSame")},
                                            path);
         Figures ours = all.best[0], peer = all.best[1], raw = all.best[2];
         Figures oursMedian = all.median[0], peerMedian = all.median[1], rawMedian = all.median[2];
         Figures hosted = all.best[3], peerHosted = all.best[4];
         Figures hostedMedian = all.median[3], peerHostedMedian = all.median[4];
+        Figures same = all.best[5], sameMedian = all.median[5];
         auto line = [&](const char* what, double a, double b, const char* goal, const char* unit) {
             std::printf("| %s | %d | %.1f %s | %.1f %s | %.2f | %s |\n", what, rows, a, unit, b, unit,
                         b > 0 ? a / b : 0.0, goal);
@@ -706,6 +758,7 @@ int main(int argc, char** argv)
                     peer["firstPaint"], peerMedian["firstPaint"], peer["paintShare"], peerMedian["paintShare"],
                     peer["paintShare"] + raw["scan"] / peer["loaded"],
                     peerMedian["paintShare"] + rawMedian["scan"] / peerMedian["loaded"], rows);
+        sameScreenLines(rows, ours["loaded"], oursMedian["loaded"], same, sameMedian, "");
         line("in a shown host window: open to first painted rows / peer's", hosted["first"], peerHosted["first"],
              "≤ 1.5", "ms");
         line("in a shown host window: open to fully loaded / peer fetching every row", hosted["loaded"],
@@ -743,7 +796,8 @@ int main(int argc, char** argv)
         buildText(path, rows);
         const Alternated text = alternating(Runs,
                                             {QStringLiteral("ours"), QStringLiteral("peer"),
-                                             QStringLiteral("oursHosted"), QStringLiteral("peerHosted")},
+                                             QStringLiteral("oursHosted"), QStringLiteral("peerHosted"),
+                                             QStringLiteral("peerSame")},
                                             path);
         Figures oursText = text.best[0], peerText = text.best[1];
         line("Chinese text: open to fully loaded / peer fetching every row", oursText["loaded"], peerText["loaded"],
@@ -763,6 +817,8 @@ int main(int argc, char** argv)
                     "paints are %.2f of its full load, median %.2f) | %d | | | | |\n",
                     peerText["firstPaint"], text.median[1].at(QStringLiteral("firstPaint")), peerText["paintShare"],
                     text.median[1].at(QStringLiteral("paintShare")), rows);
+        sameScreenLines(rows, oursText["loaded"], text.median[0].at(QStringLiteral("loaded")), text.best[4],
+                        text.median[4], "Chinese text: ");
         line("Chinese text: memory with every row loaded / peer", oursText["memory"] / 1048576.0,
              peerText["memory"] / 1048576.0, "≤ 0.4", "MB");
         line("Chinese text: the same without the page caches", (oursText["memory"] - oursText["pageCache"]) / 1048576.0,
