@@ -7,11 +7,12 @@
 // - copying structure and rows (SELECT … INTO) / create table + insert … select by hand;
 // - the table manager showing a table's fields, and the dictionary selecting one application of
 //   200 (one timing each, goal 100 ms).
-// Each pair alternates five times; the best of each, and for the column change also the median.
+// Each pair alternates five times (ZEL_BENCH_ROUNDS); the best and the median of each.
 //
 // Usage: bench_definition [rows]   (default 1000000)
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 
 #include "definition/ColumnStatements.h"
 #include "definition/DictionaryRules.h"
@@ -143,33 +144,23 @@ int main(int argc, char** argv)
     sqlite3* db = raw(c);
     std::printf("tables of %d rows...\n", rows);
 
-    std::vector<double> referenceRuns, ourRuns; // of the last comparison
+    // Alternated rounds, each side on a table prepared anew; the best and the median of each.
     const auto comparison = [&](const std::function<void()>& prepare, const std::function<void()>& reference,
                                 const std::function<void()>& ours) {
-        referenceRuns.clear();
-        ourRuns.clear();
-        return fastestAlternating(
+        return alternatingRounds(
             5,
             [&](int) {
                 prepare();
-                const Timing t = timed(reference);
-                referenceRuns.push_back(t.wall);
-                return t;
+                return timed(reference);
             },
             [&](int) {
                 prepare();
-                const Timing t = timed(ours);
-                ourRuns.push_back(t.wall);
-                return t;
+                return timed(ours);
             });
-    };
-    const auto median = [](std::vector<double> runs) {
-        std::sort(runs.begin(), runs.end());
-        return runs[runs.size() / 2];
     };
     const auto fresh = [&] { makeTable(c, "t", rows); };
 
-    const Comparison add = comparison(
+    const RoundsComparison add = comparison(
         fresh, [&] { sql(db, "alter table t add column hobby varchar(20) null"); },
         [&] {
             runOurs(c,
@@ -177,7 +168,7 @@ int main(int argc, char** argv)
                                                QStringLiteral("t"), QStringLiteral("hobby"), 20),
                     true);
         });
-    const Comparison alter = comparison(
+    const RoundsComparison alter = comparison(
         fresh,
         [&] {
             sql(db, "begin");
@@ -200,8 +191,7 @@ int main(int argc, char** argv)
                                                QStringLiteral("t"), QStringLiteral("qty"), 0),
                     false);
         });
-    const double alterMedian = median(ourRuns), alterReferenceMedian = median(referenceRuns);
-    const Comparison drop = comparison(
+    const RoundsComparison drop = comparison(
         fresh, [&] { sql(db, "alter table t drop column memo"); },
         [&] {
             runOurs(c,
@@ -209,7 +199,7 @@ int main(int argc, char** argv)
                                                QStringLiteral("t"), QStringLiteral("memo"), 0),
                     false);
         });
-    const Comparison copy = comparison(
+    const RoundsComparison copy = comparison(
         [&] {
             if (!c.tableExists(QStringLiteral("t")))
                 fresh();
@@ -243,20 +233,18 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("\n%-58s %10s %10s %8s %8s\n", "measure", "ours", "reference", "ratio", "goal");
-    const auto line = [](const char* what, const Comparison& cmp, const char* goal) {
-        std::printf("%-58s %8.1fms %8.1fms %8.2f %8s\n", what, cmp.measured.wall * 1e3, cmp.reference.wall * 1e3,
-                    cmp.ratio(), goal);
+    std::printf("\n%-58s %10s %10s %8s %8s %8s\n", "measure", "ours best", "reference", "ratio", "median", "goal");
+    const auto line = [](const char* what, const RoundsComparison& cmp, const char* goal) {
+        std::printf("%-58s %8.1fms %8.1fms %8.2f %8.2f %8s\n", what, cmp.measured.best() * 1e3,
+                    cmp.reference.best() * 1e3, cmp.bestRatio(), cmp.medianRatio(), goal);
     };
     line("add a 字符 column with its dictionary row / ADD COLUMN", add, "<= 2");
     line("整数 to 浮点 / the rebuild by hand", alter, "<= 1.2");
-    std::printf("%-58s %8.1fms %8.1fms %8.2f %8s\n", "  the same, median of five", alterMedian * 1e3,
-                alterReferenceMedian * 1e3, alterMedian / alterReferenceMedian, "<= 1.2");
     line("drop a column / DROP COLUMN", drop, "<= 1.5");
     line("copy structure and rows / create table as select", copy, "<= 1.2");
-    std::printf("%-58s %8.1fms %10s %8s %8s\n", "the table manager shows a table's fields", fields * 1e3, "", "",
-                "<= 100ms");
-    std::printf("%-58s %8.1fms %10s %8s %8s\n", "the dictionary selects an application", select * 1e3, "", "",
+    std::printf("%-58s %8.1fms %10s %8s %8s %8s\n", "the table manager shows a table's fields", fields * 1e3, "", "",
+                "", "<= 100ms");
+    std::printf("%-58s %8.1fms %10s %8s %8s %8s\n", "the dictionary selects an application", select * 1e3, "", "", "",
                 "<= 100ms");
     return 0;
 }
