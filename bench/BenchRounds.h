@@ -45,6 +45,8 @@ struct RoundsComparison {
     Rounds reference, measured;
     double bestRatio() const { return measured.best() / reference.best(); }
     double medianRatio() const { return measured.median() / reference.median(); }
+    double bestCpuRatio() const { return measured.bestCpu() / reference.bestCpu(); }
+    double medianCpuRatio() const { return measured.medianCpu() / reference.medianCpu(); }
 };
 
 inline RoundsComparison alternatingRounds(int runs, const std::function<Timing(int run)>& reference,

@@ -5,12 +5,13 @@
 // - a multi-row copy of 10,000 selected rows against appending the same rows directly;
 // - deleting all of 1,000,000 rows with progress against one SQL DELETE.
 //
-// Each figure is the fastest of three runs alternating with its reference; the processor-time
-// ratio is printed as well, for a machine busy with other work.
+// Each figure is the best and the median of five runs (ZEL_BENCH_ROUNDS) alternating with its
+// reference; the processor-time ratio is printed as well, for a machine busy with other work.
 //
 // Usage: bench_recordrules [records] [copies] [deleted]   (defaults 100000 10000 1000000)
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -39,17 +40,20 @@ using namespace zel::db;
 
 namespace {
 
-using zel::bench::fastestAlternating;
+using zel::bench::alternatingRounds;
+using zel::bench::RoundsComparison;
 using zel::bench::timed;
 using zel::bench::Timing;
 
-// One line of results: the two times, their ratio beside its goal, and the ratio of
-// processor times.
+// One line of results: the best and the median of the two times, their ratios beside the goal,
+// and the ratios of processor times.
 void report(const char* what, int count, const char* unit, const char* reference, const char* measured,
-            const zel::bench::Comparison& c, double goal)
+            const RoundsComparison& c, double goal)
 {
-    std::printf("%s: %d%s  %s %.3f s  %s %.3f s  ratio %.2f (goal <= %.1f)  processor time ratio %.2f\n", what, count,
-                unit, reference, c.reference.wall, measured, c.measured.wall, c.ratio(), goal, c.cpuRatio());
+    std::printf("%s: %d%s  %s best %.3f s, median %.3f s  %s best %.3f s, median %.3f s  ratio best %.2f, median "
+                "%.2f (goal <= %.1f)  processor time ratio best %.2f, median %.2f\n",
+                what, count, unit, reference, c.reference.best(), c.reference.median(), measured, c.measured.best(),
+                c.measured.median(), c.bestRatio(), c.medianRatio(), goal, c.bestCpuRatio(), c.medianCpuRatio());
 }
 
 const char* const Table =
@@ -104,9 +108,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     };
 
-    // Each measure is taken three times, alternating with its reference on fresh tables, and the
-    // fastest of each is compared: a machine shared with other work disturbs single runs.
-    constexpr int Runs = 3;
+    // Each measure is taken five times, alternating with its reference on fresh tables, and the
+    // best and the median of each are compared: a machine shared with other work disturbs single
+    // runs.
+    constexpr int Runs = 5;
 
     // 1. New records.
     auto bareRun = [&](int run) {
@@ -150,7 +155,7 @@ int main(int argc, char** argv)
             t.commit();
         });
     };
-    const auto added = fastestAlternating(Runs, bareRun, rulesRun);
+    const auto added = alternatingRounds(Runs, bareRun, rulesRun);
     report("new records", records, "", "bare dataset", "rules engine", added, 1.5);
 
     // 2. Multi-row copy against appending the same rows.
@@ -207,7 +212,7 @@ int main(int argc, char** argv)
                 std::fputs("copy failed\n", stderr);
         });
     };
-    const auto copied = fastestAlternating(Runs, directRun, copyRun);
+    const auto copied = alternatingRounds(Runs, directRun, copyRun);
     report("multi-row copy", copies, " rows", "direct", "copy", copied, 1.5);
 
     // 3. Delete all against one SQL DELETE.
@@ -244,7 +249,7 @@ int main(int argc, char** argv)
         calls = 0;
         return timed([&] { rules.deleteAll(*q, [&](int, int) { ++calls; }); });
     };
-    const auto removed = fastestAlternating(Runs, sqlDeleteRun, deleteAllRun);
+    const auto removed = alternatingRounds(Runs, sqlDeleteRun, deleteAllRun);
     std::printf("progress calls: %d\n", calls);
     report("delete all", deleted, " rows", "SQL DELETE", "with progress", removed, 1.3);
     return 0;
