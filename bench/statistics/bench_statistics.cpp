@@ -4,6 +4,7 @@
 // field), against the same GROUP BY run by SQLite alone on the same connection, every row of its
 // result read; and a record form's group tree: a node
 // clicked to the group shown, against the same filter set on the form's dataset directly.
+// Each comparison alternates five rounds (ZEL_BENCH_ROUNDS) and gives the best and the median.
 //
 // Usage: bench_statistics [rows]   (default 1000000)
 
@@ -17,6 +18,7 @@
 
 #include "../BenchCommon.h"
 #include "../BenchLibrary.h"
+#include "../BenchRounds.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QAbstractButton>
@@ -93,10 +95,12 @@ QModelIndex nodeIndex(QStandardItemModel& model, const QStringList& texts)
     return at;
 }
 
-void report(const char* what, const Comparison& c, double goal)
+void report(const char* what, const RoundsComparison& c, double goal)
 {
-    std::printf("%-50s reference %8.1f ms  ours %8.1f ms  ratio %.2f (goal <= %.1f)\n", what, c.reference.wall * 1000,
-                c.measured.wall * 1000, c.ratio(), goal);
+    std::printf("%-50s reference best %8.1f ms, median %8.1f ms  ours best %8.1f ms, median %8.1f ms  ratio best "
+                "%.2f, median %.2f (goal <= %.1f)\n",
+                what, c.reference.best() * 1000, c.reference.median() * 1000, c.measured.best() * 1000,
+                c.measured.median() * 1000, c.bestRatio(), c.medianRatio(), goal);
 }
 
 } // namespace
@@ -112,12 +116,12 @@ int main(int argc, char** argv)
     const double built = seconds([&] { build(conn, rows); });
     std::printf("library: %d rows built in %.2f s\n", rows, built);
     sqlite3* db = nativeHandle(conn);
-    constexpr int Runs = 3;
+    constexpr int Runs = 5;
 
     const auto compare = [&](const char* what, const char* reference, const std::function<qint64()>& ours,
                              double goal) {
         qint64 a = 0, b = 0;
-        const Comparison c = fastestAlternating(
+        const RoundsComparison c = alternatingRounds(
             Runs, [&](int) { return timed([&] { a = scanRows(db, reference); }); },
             [&](int) { return timed([&] { b = ours(); }); });
         if (a > b)
@@ -146,7 +150,7 @@ int main(int argc, char** argv)
     // The wizard opened to its first chart painted (the count by 学历 with 未填 and the unused
     // list value), against that GROUP BY alone.
     std::unique_ptr<TfrmTJWizard> wizard;
-    const Comparison opening = fastestAlternating(
+    const RoundsComparison opening = alternatingRounds(
         Runs, [&](int) { return timed([&] { scanRows(db, "select 学历, count(学历) from 人员 group by 学历"); }); },
         [&](int) {
             wizard.reset();
@@ -218,7 +222,7 @@ int main(int argc, char** argv)
         FormGroupTree& tree = *form.GroupTreeArea;
         const QString filter = QStringLiteral("[部门]='设备科' and [学历]='本科'");
         int k = 0;
-        const Comparison c = fastestAlternating(
+        const RoundsComparison c = alternatingRounds(
             Runs,
             [&](int) {
                 form.Query1->setFilter(QString());
