@@ -12,8 +12,8 @@
 //   find      the find bar's fuzzy query over every field (FuzzyQueryCondition, the statement
 //             opened whole) for a name and for digits, five rounds alternated, the best and the
 //             median of each.
-// Each other timed measure alternates the file and the server three times and keeps the best of
-// each.
+// Each timed measure alternates the file and the server five times (ZEL_BENCH_ROUNDS) and gives
+// the best and the median of each.
 // It measures and reports; it exits 0 whatever the figures.
 //
 // Usage: bench_serverlib [rows] [find|open]   ("find": the library built, then the find bar alone;
@@ -24,6 +24,7 @@
 
 #include "../../tests/support/PgTestServer.h"
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Session.h"
@@ -94,10 +95,15 @@ void fillPeople(Connection& c, int rows)
     tx.commit();
 }
 
-void line(const char* measure, const char* unit, double file, double server, const char* goal)
+// One comparison, the file the reference: the best and the median of each side (times `scale`, in
+// `unit`) and of their ratio.
+void line(const char* measure, const char* unit, const RoundsComparison& c, double scale, const char* goal)
 {
-    std::printf("%-44s file %9.4f %s  server %9.4f %s  ratio %6.2f  (goal %s)\n", measure, file, unit, server, unit,
-                server / file, goal);
+    std::printf("%-44s file best %9.4f %s median %9.4f %s  server best %9.4f %s median %9.4f %s  ratio best %6.2f "
+                "median %6.2f  (goal %s)\n",
+                measure, c.reference.best() * scale, unit, c.reference.median() * scale, unit,
+                c.measured.best() * scale, unit, c.measured.median() * scale, unit, c.bestRatio(), c.medianRatio(),
+                goal);
     std::fflush(stdout);
 }
 
@@ -122,18 +128,14 @@ void findRows(Connection& c, const QString& text, int& found)
 
 void findLine(Connection& file, Connection& pg, const QString& text)
 {
-    std::vector<double> onFile, onServer;
     int foundFile = 0, foundServer = 0;
-    for (int round = 0; round < 5; ++round) {
-        onFile.push_back(seconds([&] { findRows(file, text, foundFile); }));
-        onServer.push_back(seconds([&] { findRows(pg, text, foundServer); }));
-    }
-    std::sort(onFile.begin(), onFile.end());
-    std::sort(onServer.begin(), onServer.end());
+    const RoundsComparison c = alternatingRounds(
+        5, [&](int) { return timed([&] { findRows(file, text, foundFile); }); },
+        [&](int) { return timed([&] { findRows(pg, text, foundServer); }); });
     std::printf("%-44s file best %7.3f s median %7.3f s  server best %7.3f s median %7.3f s  ratio best %5.2f "
                 "median %5.2f  (goal <= 1.5)\n",
-                qPrintable(QStringLiteral("find bar, all fields, \"%1\"").arg(text)), onFile.front(), onFile[2],
-                onServer.front(), onServer[2], onServer.front() / onFile.front(), onServer[2] / onFile[2]);
+                qPrintable(QStringLiteral("find bar, all fields, \"%1\"").arg(text)), c.reference.best(),
+                c.reference.median(), c.measured.best(), c.measured.median(), c.bestRatio(), c.medianRatio());
     std::printf("    %d rows found on the file, %d on the server\n", foundFile, foundServer);
     std::fflush(stdout);
 }
@@ -302,35 +304,23 @@ int main(int argc, char** argv)
             const Timing t = f(q);
             return t;
         };
-        if (openOnly) {
-            std::vector<double> onFile, onServer;
-            for (int round = 0; round < 5; ++round) {
-                onFile.push_back(closed(qf, firstRows).wall);
-                onServer.push_back(closed(qs, firstRows).wall);
-            }
-            std::sort(onFile.begin(), onFile.end());
-            std::sort(onServer.begin(), onServer.end());
-            std::printf("%-44s file best %7.4f s median %7.4f s  server best %7.4f s median %7.4f s  ratio best %5.2f "
-                        "median %5.2f  (goal <= 1.5)\n",
-                        "open sorted by 姓名, first rows", onFile.front(), onFile[2], onServer.front(), onServer[2],
-                        onServer.front() / onFile.front(), onServer[2] / onFile[2]);
+        const RoundsComparison first = alternatingRounds(
+            5, [&](int) { return closed(qf, firstRows); }, [&](int) { return closed(qs, firstRows); });
+        line("open sorted by 姓名, first rows", "s", first, 1, "ratio <= 1.5");
+        if (openOnly)
             return 0;
-        }
-        const Comparison first = fastestAlternating(
-            3, [&](int) { return closed(qf, firstRows); }, [&](int) { return closed(qs, firstRows); });
-        line("open sorted by 姓名, first rows", "s", first.reference.wall, first.measured.wall, "ratio <= 1.5");
         qf.close();
         qs.close();
-        const Comparison all = fastestAlternating(
-            3, [&](int) { return closed(qf, allRows); }, [&](int) { return closed(qs, allRows); });
-        line("open sorted by 姓名, all rows", "s", all.reference.wall, all.measured.wall, "ratio <= 1.5");
+        const RoundsComparison all = alternatingRounds(
+            5, [&](int) { return closed(qf, allRows); }, [&](int) { return closed(qs, allRows); });
+        line("open sorted by 姓名, all rows", "s", all, 1, "ratio <= 1.5");
         // Where the server's time goes: the sorted query run on the server without sending its
         // rows (the scan, the sort keys and the sort), against the same on the file.
         const QString countedSorted = QStringLiteral("select count(*) from (select * from 人员 order by 姓名) as s");
-        const Comparison serverWork = fastestAlternating(
-            3, [&](int) { return timed([&] { file.scalar(countedSorted); }); },
+        const RoundsComparison serverWork = alternatingRounds(
+            5, [&](int) { return timed([&] { file.scalar(countedSorted); }); },
             [&](int) { return timed([&] { pg.scalar(countedSorted); }); });
-        line("    the sort alone, no rows sent", "s", serverWork.reference.wall, serverWork.measured.wall, "none");
+        line("    the sort alone, no rows sent", "s", serverWork, 1, "none");
         int sameOrder = qf.recordCount() == qs.recordCount();
         if (sameOrder) {
             // Rows of one name may come in any order: the names are compared.
@@ -363,37 +353,36 @@ int main(int argc, char** argv)
                 }
             });
         };
-        const Comparison posted = fastestAlternating(
-            3, [&](int r) { return postRun(tf, r); }, [&](int r) { return postRun(ts, r); });
-        line("one post (edit one field, post)", "ms", posted.reference.wall * 1000 / posts,
-             posted.measured.wall * 1000 / posts, "server <= 2 ms");
+        const RoundsComparison posted = alternatingRounds(
+            5, [&](int r) { return postRun(tf, r); }, [&](int r) { return postRun(ts, r); });
+        line("one post (edit one field, post)", "ms", posted, 1000.0 / posts, "server <= 2 ms");
         tf.close();
         ts.close();
 
         // Numbering by writer processes.
         for (int writers : {1, 8}) {
             const int perWriter = writers == 1 ? 200 : 25;
-            NumberingRun bestFile, bestServer;
-            bestFile.seconds = bestServer.seconds = 1e300;
+            // Numbers per second of each round, alternating the file and the server.
+            std::vector<double> ratesFile, ratesServer;
             int duplicates = 0, failed = 0;
-            for (int r = 0; r < 3; ++r) {
+            for (int r = 0; r < benchRounds(5); ++r) {
                 const NumberingRun a = runNumbering(file, fileString, writers, perWriter);
                 const NumberingRun b = runNumbering(pg, serverString, writers, perWriter);
                 duplicates += a.duplicates + b.duplicates;
                 failed += a.failedWriters + b.failedWriters;
-                if (a.seconds < bestFile.seconds)
-                    bestFile = a;
-                if (b.seconds < bestServer.seconds)
-                    bestServer = b;
+                ratesFile.push_back(a.taken / a.seconds);
+                ratesServer.push_back(b.taken / b.seconds);
             }
-            const double rateFile = bestFile.taken / bestFile.seconds;
-            const double rateServer = bestServer.taken / bestServer.seconds;
-            std::printf("%-44s file %9.0f /s    server %9.0f /s    ratio %6.2f  (goal server >= file; "
-                        "duplicates %d, must be 0; failed writers %d)\n",
+            const double bestFile = *std::max_element(ratesFile.begin(), ratesFile.end());
+            const double bestServer = *std::max_element(ratesServer.begin(), ratesServer.end());
+            const double medianFile = medianOf(ratesFile), medianServer = medianOf(ratesServer);
+            std::printf("%-44s file best %9.0f /s median %9.0f /s  server best %9.0f /s median %9.0f /s  ratio best "
+                        "%6.2f median %6.2f  (goal server >= file; duplicates %d, must be 0; failed writers %d)\n",
                         qPrintable(QStringLiteral("numbering, %1 writer process%2, numbers per second")
                                        .arg(writers)
                                        .arg(writers == 1 ? "" : "es")),
-                        rateFile, rateServer, rateServer / rateFile, duplicates, failed);
+                        bestFile, medianFile, bestServer, medianServer, bestServer / bestFile,
+                        medianServer / medianFile, duplicates, failed);
             std::fflush(stdout);
         }
 
@@ -458,11 +447,10 @@ int main(int argc, char** argv)
             imported = c.scalar(QStringLiteral("select count(*) from 导入")).toInt();
             return time;
         };
-        const Comparison imported = fastestAlternating(
-            3, [&](int) { return importRun(file, inf, importedFile); },
+        const RoundsComparison imported = alternatingRounds(
+            5, [&](int) { return importRun(file, inf, importedFile); },
             [&](int) { return importRun(pg, ins, importedServer); });
-        line(qPrintable(QStringLiteral("CSV import of %1 rows").arg(rows)), "s", imported.reference.wall,
-             imported.measured.wall, "ratio <= 1.5");
+        line(qPrintable(QStringLiteral("CSV import of %1 rows").arg(rows)), "s", imported, 1, "ratio <= 1.5");
         std::printf("    %d rows imported on the file, %d on the server\n", importedFile, importedServer);
     } catch (const DbError& e) {
         std::printf("stopped by an error: %s\n", qPrintable(e.message()));
