@@ -7,9 +7,10 @@
 // - the memory the open preview adds (goal <= 10 page images: pages are painted when in view);
 // - a margin button to the visible page painted again (goal <= 150 ms);
 // - printing every page to a PDF file, against the same draw calls on a QPdfWriter (goal <= 1.3).
-// Each comparison alternates our run and the reference's and keeps the best of each.
+// Each comparison alternates our run and the reference's `runs` times (ZEL_BENCH_ROUNDS when set)
+// and gives the best and the median of each.
 //
-// Usage: bench_formprint [runs]   (default 3; QT_QPA_PLATFORM=offscreen without a display)
+// Usage: bench_formprint [runs]   (default 5; QT_QPA_PLATFORM=offscreen without a display)
 
 #include "platform/ui/DbControls.h"
 #include "platform/ui/PictureBox.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/TfrmPreviewControl.h"
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 #include "platform/ui/StandardIcons.h"
 
 #include <QApplication>
@@ -156,7 +158,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     zel::ui::installIconKeepingStyle(); // as the program sets itself up
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : benchRounds(5);
     QTemporaryDir dir;
     TPrintFormControl::ProgramFolder() = dir.path();
     TPrintFormControl::PrinterNames() = [] { return QStringList{QStringLiteral("PDF")}; };
@@ -220,7 +222,7 @@ int main(int argc, char** argv)
             images.finish();
         });
     };
-    const Comparison viaPictures = fastestAlternating(runs, replayed, [&](int) {
+    const RoundsComparison viaPictures = alternatingRounds(runs, replayed, [&](int) {
         return timed([&] {
             // As the preview does it: each page recorded, then painted when in view.
             QList<std::shared_ptr<QPicture>> pictures;
@@ -240,7 +242,7 @@ int main(int argc, char** argv)
             images.finish();
         });
     });
-    const Comparison direct = fastestAlternating(runs, replayed, [&](int) {
+    const RoundsComparison direct = alternatingRounds(runs, replayed, [&](int) {
         return timed([&] {
             PageImages images(pageSize);
             PainterPageSink sink([&] { return images.next(); });
@@ -248,12 +250,17 @@ int main(int argc, char** argv)
             images.finish();
         });
     });
-    std::printf("%lld pages laid out and painted through recorded pages: %.1f ms; replayed draw calls: %.1f ms; "
-                "ratio %.2f (cpu %.2f) (goal <= 1.5)\n",
-                qint64(recorded.pages.size()), viaPictures.measured.wall * 1000, viaPictures.reference.wall * 1000,
-                viaPictures.ratio(), viaPictures.cpuRatio());
-    std::printf("the same straight onto page images: %.1f ms; replayed: %.1f ms; ratio %.2f (cpu %.2f)\n",
-                direct.measured.wall * 1000, direct.reference.wall * 1000, direct.ratio(), direct.cpuRatio());
+    std::printf("%lld pages laid out and painted through recorded pages: best %.1f ms, median %.1f ms; replayed draw "
+                "calls: best %.1f ms, median %.1f ms; ratio best %.2f, median %.2f (cpu best %.2f, median %.2f) "
+                "(goal <= 1.5)\n",
+                qint64(recorded.pages.size()), viaPictures.measured.best() * 1000, viaPictures.measured.median() * 1000,
+                viaPictures.reference.best() * 1000, viaPictures.reference.median() * 1000, viaPictures.bestRatio(),
+                viaPictures.medianRatio(), viaPictures.bestCpuRatio(), viaPictures.medianCpuRatio());
+    std::printf("the same straight onto page images: best %.1f ms, median %.1f ms; replayed: best %.1f ms, median "
+                "%.1f ms; ratio best %.2f, median %.2f (cpu best %.2f, median %.2f)\n",
+                direct.measured.best() * 1000, direct.measured.median() * 1000, direct.reference.best() * 1000,
+                direct.reference.median() * 1000, direct.bestRatio(), direct.medianRatio(), direct.bestCpuRatio(),
+                direct.medianCpuRatio());
 
     // 3. A margin button to the visible page painted again.
     {
@@ -280,7 +287,7 @@ int main(int argc, char** argv)
     RecordingPageSink printed;
     print.PrintTo(printed, printer.resolution() / double(screen->logicalDpiX()),
                   printer.resolution() / double(screen->logicalDpiY()), qRound(pageRect.height()));
-    const Comparison pdf = fastestAlternating(
+    const RoundsComparison pdf = alternatingRounds(
         runs,
         [&](int) {
             return timed([&] {
@@ -300,9 +307,12 @@ int main(int argc, char** argv)
             });
         },
         [&](int) { return timed([&] { print.PrintForm(); }); });
-    std::printf("%lld pages printed to a PDF file: %.1f ms (%.1f MB); the same draw calls on a QPdfWriter: %.1f ms "
-                "(%.1f MB); ratio %.2f (cpu %.2f) (goal <= 1.3)\n",
-                qint64(printed.pages.size()), pdf.measured.wall * 1000, QFile(ours).size() / 1e6,
-                pdf.reference.wall * 1000, QFile(theirs).size() / 1e6, pdf.ratio(), pdf.cpuRatio());
+    std::printf("%lld pages printed to a PDF file: best %.1f ms, median %.1f ms (%.1f MB); the same draw calls on a "
+                "QPdfWriter: best %.1f ms, median %.1f ms (%.1f MB); ratio best %.2f, median %.2f (cpu best %.2f, "
+                "median %.2f) (goal <= 1.3)\n",
+                qint64(printed.pages.size()), pdf.measured.best() * 1000, pdf.measured.median() * 1000,
+                QFile(ours).size() / 1e6, pdf.reference.best() * 1000, pdf.reference.median() * 1000,
+                QFile(theirs).size() / 1e6, pdf.bestRatio(), pdf.medianRatio(), pdf.bestCpuRatio(),
+                pdf.medianCpuRatio());
     return 0;
 }
