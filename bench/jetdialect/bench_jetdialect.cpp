@@ -3,13 +3,15 @@
 //   - inserting rows one statement at a time through Connection::execute with named
 //     parameters, against one raw prepared statement reset for each row;
 //   - a filtered, ordered query through Connection::prepare against the raw statement.
-// The inserts and the queries are each the best of three runs alternating with the raw ones.
+// The inserts and the queries each alternate five runs with the raw ones (ZEL_BENCH_ROUNDS); the
+// best and the median of each.
 // Usage: bench_jetdialect [rows]   (default 100000)
 
 #include "platform/db/Connection.h"
 #include "platform/db/JetTranslator.h"
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,10 +91,8 @@ int main(int argc, char** argv)
         sqlite3_finalize(st);
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     };
-    const zel::bench::Comparison inserted = zel::bench::fastestAlternating(
-        3, [&](int) { return zel::bench::timed(rawInsert); }, [&](int) { return zel::bench::timed(dialectInsert); });
-    const double dialectInsertMs = inserted.measured.wall * 1000;
-    const double rawInsertMs = inserted.reference.wall * 1000;
+    const zel::bench::RoundsComparison inserted = zel::bench::alternatingRounds(
+        5, [&](int) { return zel::bench::timed(rawInsert); }, [&](int) { return zel::bench::timed(dialectInsert); });
 
     // Query.
     qint64 n = 0;
@@ -119,17 +119,20 @@ int main(int argc, char** argv)
         }
         sqlite3_finalize(st);
     };
-    const zel::bench::Comparison queried = zel::bench::fastestAlternating(
-        3, [&](int) { return zel::bench::timed(rawQuery); }, [&](int) { return zel::bench::timed(dialectQuery); });
-    const double dialectQueryMs = queried.measured.wall * 1000;
-    const double rawQueryMs = queried.reference.wall * 1000;
+    const zel::bench::RoundsComparison queried = zel::bench::alternatingRounds(
+        5, [&](int) { return zel::bench::timed(rawQuery); }, [&](int) { return zel::bench::timed(dialectQuery); });
 
     std::printf("translation, first use:     %8.2f us per statement\n", translateUs);
     std::printf("translation, cached:        %8.2f us per statement\n", cachedUs);
-    std::printf("insert %d rows, dialect:  %8.1f ms\n", rows, dialectInsertMs);
-    std::printf("insert %d rows, raw:      %8.1f ms   ratio %.2f\n", rows, rawInsertMs, dialectInsertMs / rawInsertMs);
-    std::printf("filtered query, dialect:    %8.1f ms\n", dialectQueryMs);
-    std::printf("filtered query, raw:        %8.1f ms   ratio %.2f  (%s)\n", rawQueryMs, dialectQueryMs / rawQueryMs,
-                n == m ? "same rows" : "ROWS DIFFER");
+    std::printf("insert %d rows, dialect:  best %8.1f ms, median %8.1f ms\n", rows, inserted.measured.best() * 1000,
+                inserted.measured.median() * 1000);
+    std::printf("insert %d rows, raw:      best %8.1f ms, median %8.1f ms   ratio best %.2f, median %.2f\n", rows,
+                inserted.reference.best() * 1000, inserted.reference.median() * 1000, inserted.bestRatio(),
+                inserted.medianRatio());
+    std::printf("filtered query, dialect:    best %8.1f ms, median %8.1f ms\n", queried.measured.best() * 1000,
+                queried.measured.median() * 1000);
+    std::printf("filtered query, raw:        best %8.1f ms, median %8.1f ms   ratio best %.2f, median %.2f  (%s)\n",
+                queried.reference.best() * 1000, queried.reference.median() * 1000, queried.bestRatio(),
+                queried.medianRatio(), n == m ? "same rows" : "ROWS DIFFER");
     return n == m ? 0 : 1;
 }
