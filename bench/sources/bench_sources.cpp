@@ -1,6 +1,5 @@
 // External-source benchmarks, each a ratio within one run; every figure is the best and the
-// median of five runs (ZEL_BENCH_ROUNDS) alternating with its reference's (the dBase opening: the
-// best of three):
+// median of five runs (ZEL_BENCH_ROUNDS) alternating with its reference's:
 // - a dBase table of N rows (default 1,000,000) opened in the dataset as the table window opens
 //   it (its rows read straight from the reader), against opening a SQLite library table of the
 //   same rows with "select * from t" (goal: at most 1.5);
@@ -184,8 +183,8 @@ void dbfBench(int rows)
         return;
     }
     int dbfCount = 0;
-    const Comparison opened = fastestAlternating(
-        3,
+    const RoundsComparison opened = alternatingRounds(
+        5,
         [&](int) {
             return timed([&] {
                 Query q(&conn);
@@ -205,10 +204,13 @@ void dbfBench(int rows)
                 dbfCount = q.recordCount();
             });
         });
-    std::printf("dataset over the SQLite table: %.3f s (%d rows)\n", opened.reference.wall, count);
-    std::printf("dataset over the dBase table: %.3f s (%d rows)\n", opened.measured.wall, dbfCount);
-    std::printf("ratio dBase / SQLite: %.2f (goal <= 1.5); of processor time: %.2f\n", opened.ratio(),
-                opened.cpuRatio());
+    std::printf("dataset over the SQLite table: best %.3f s, median %.3f s (%d rows)\n", opened.reference.best(),
+                opened.reference.median(), count);
+    std::printf("dataset over the dBase table: best %.3f s, median %.3f s (%d rows)\n", opened.measured.best(),
+                opened.measured.median(), dbfCount);
+    std::printf("ratio dBase / SQLite: best %.2f, median %.2f (goal <= 1.5); of processor time: best %.2f, median "
+                "%.2f\n",
+                opened.bestRatio(), opened.medianRatio(), opened.bestCpuRatio(), opened.medianCpuRatio());
     if (std::getenv("ZEL_BENCH_DETAIL")) {
         auto rawScan = [&](const char* sql) {
             sqlite3_stmt* st = nullptr;
