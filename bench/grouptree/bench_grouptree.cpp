@@ -5,6 +5,7 @@
 //    dataset's filter) against the same condition or filter typed in directly;
 //  - the table window's click (two nodes and the window's row filter) against the filter typed in;
 //  - a five-operator expression over two fields, parsed once and evaluated for every row.
+// Each comparison alternates five rounds (ZEL_BENCH_ROUNDS) and gives the best and the median.
 //
 // Usage: bench_grouptree [rows]   (default 1000000)
 
@@ -19,6 +20,7 @@
 #include "platform/db/Query.h"
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -136,15 +138,15 @@ int main(int argc, char** argv)
     };
     // New statements: the library is opened again (outside the timing) before each first build.
     const QString connection = conn.connectionString();
-    double raw = 1e300;
-    double firstTree = 1e300;
-    for (int i = 0; i < 5; ++i) {
-        raw = std::min(raw, seconds([&] { rawTotal = groupBy(db, &groups); }));
-        conn.close();
-        conn.open(connection);
-        db = zel::db::nativeHandle(conn);
-        firstTree = std::min(firstTree, seconds(buildTree));
-    }
+    const RoundsComparison built = alternatingRounds(
+        5, [&](int) { return timed([&] { rawTotal = groupBy(db, &groups); }); },
+        [&](int) {
+            conn.close();
+            conn.open(connection);
+            db = zel::db::nativeHandle(conn);
+            return timed(buildTree);
+        });
+    const double raw = built.reference.best();
     double laterTree = 1e300;
     for (int i = 0; i < 3; ++i)
         laterTree = std::min(laterTree, seconds(buildTree));
@@ -164,11 +166,11 @@ int main(int argc, char** argv)
             rawKept = std::min(rawKept, t);
     }
     sqlite3_finalize(kept);
-    std::printf(
-        "three-level tree with counts: GROUP BY %.3f s (%lld groups); tree with a new statement %.3f s (%zu nodes), "
-        "ratio %.2f (goal <= 1.2)%s\n",
-        raw, static_cast<long long>(groups), firstTree, tree.nodes().size(), firstTree / raw,
-        treeTotal(tree) == rawTotal ? "" : " COUNTS DIFFER");
+    std::printf("three-level tree with counts: GROUP BY best %.3f s, median %.3f s (%lld groups); tree with a new "
+                "statement best %.3f s, median %.3f s (%zu nodes), ratio best %.2f, median %.2f (goal <= 1.2)%s\n",
+                raw, built.reference.median(), static_cast<long long>(groups), built.measured.best(),
+                built.measured.median(), tree.nodes().size(), built.bestRatio(), built.medianRatio(),
+                treeTotal(tree) == rawTotal ? "" : " COUNTS DIFFER");
     std::printf("  later builds %.3f s, ratio %.2f; the plain GROUP BY run again in the same statement %.3f s, "
                 "ratio %.2f\n",
                 laterTree, laterTree / raw, rawKept, rawKept / raw);
@@ -178,13 +180,13 @@ int main(int argc, char** argv)
     data.setSql(QStringLiteral("select * from 设备"));
     data.open();
     const GroupNode* node = tree.firstNode()->children.front()->children.front().get();
-    // Each pair below: three runs in turns, the fastest of each.
+    // Each pair below: five rounds in turns, the best and the median of each.
     QString condition;
     int viaTree = 0;
     const QString direct = QStringLiteral("([部门]='%1' and [科室]='%2')").arg(node->parent->value, node->value);
     int viaDirect = 0;
-    const Comparison clicked = fastestAlternating(
-        3,
+    const RoundsComparison clicked = alternatingRounds(
+        5,
         [&](int) {
             return timed([&] {
                 Query q(&conn);
@@ -202,18 +204,19 @@ int main(int argc, char** argv)
                 viaTree = q.recordCount();
             });
         });
-    const double click = clicked.measured.wall;
-    const double directTime = clicked.reference.wall;
-    std::printf("node click to rows: condition from the tree %.3f s, typed condition %.3f s, ratio %.2f (%d rows)%s\n",
-                click, directTime, click / directTime, viaTree, viaTree == viaDirect ? "" : " ROWS DIFFER");
+    std::printf("node click to rows: condition from the tree best %.3f s, median %.3f s, typed condition best %.3f s, "
+                "median %.3f s, ratio best %.2f, median %.2f (%d rows)%s\n",
+                clicked.measured.best(), clicked.measured.median(), clicked.reference.best(),
+                clicked.reference.median(), clicked.bestRatio(), clicked.medianRatio(), viaTree,
+                viaTree == viaDirect ? "" : " ROWS DIFFER");
 
     // The same node as a dataset filter (the level mode) against the filter typed in.
     QString filter;
     int filteredByNode = 0;
     const QString typed = QStringLiteral("[部门]='%1' and [科室]='%2'").arg(node->parent->value, node->value);
     int filteredDirect = 0;
-    const Comparison nodeFiltered = fastestAlternating(
-        3,
+    const RoundsComparison nodeFiltered = alternatingRounds(
+        5,
         [&](int) {
             return timed([&] {
                 data.setFiltered(false);
@@ -231,11 +234,11 @@ int main(int argc, char** argv)
                 filteredByNode = data.recordCount();
             });
         });
-    const double nodeFilterTime = nodeFiltered.measured.wall;
-    const double typedFilterTime = nodeFiltered.reference.wall;
     data.setFiltered(false);
-    std::printf("node click to filter: filter from the node %.3f s, typed filter %.3f s, ratio %.2f (%d rows)%s\n",
-                nodeFilterTime, typedFilterTime, nodeFilterTime / typedFilterTime, filteredByNode,
+    std::printf("node click to filter: filter from the node best %.3f s, median %.3f s, typed filter best %.3f s, "
+                "median %.3f s, ratio best %.2f, median %.2f (%d rows)%s\n",
+                nodeFiltered.measured.best(), nodeFiltered.measured.median(), nodeFiltered.reference.best(),
+                nodeFiltered.reference.median(), nodeFiltered.bestRatio(), nodeFiltered.medianRatio(), filteredByNode,
                 filteredByNode == filteredDirect && filteredByNode == viaTree ? "" : " ROWS DIFFER");
 
     // The table window's click in the classification mode: two sections of a department selected
@@ -247,8 +250,8 @@ int main(int argc, char** argv)
                                     "(%1) and (([部门]='%2' and [科室]='%3') or ([部门]='%2' and [科室]='%4'))")
                                     .arg(rowFilter, node->parent->value, node->value, other->value);
     int typedWindowRows = 0;
-    const Comparison windowClicked = fastestAlternating(
-        3,
+    const RoundsComparison windowClicked = alternatingRounds(
+        5,
         [&](int) {
             return timed([&] {
                 data.setFiltered(false);
@@ -266,12 +269,11 @@ int main(int argc, char** argv)
                 windowRows = data.recordCount();
             });
         });
-    const double windowClick = windowClicked.measured.wall;
-    const double typedWindowTime = windowClicked.reference.wall;
     data.setFiltered(false);
-    std::printf("window node click (two nodes, row filter kept): %.3f s, typed filter %.3f s, ratio %.2f (goal <= 1.1, "
-                "%d rows)%s\n",
-                windowClick, typedWindowTime, windowClick / typedWindowTime, windowRows,
+    std::printf("window node click (two nodes, row filter kept): best %.3f s, median %.3f s, typed filter best %.3f s, "
+                "median %.3f s, ratio best %.2f, median %.2f (goal <= 1.1, %d rows)%s\n",
+                windowClicked.measured.best(), windowClicked.measured.median(), windowClicked.reference.best(),
+                windowClicked.reference.median(), windowClicked.bestRatio(), windowClicked.medianRatio(), windowRows,
                 windowRows == typedWindowRows ? "" : " ROWS DIFFER");
 
     // Expression over every row: parsed once, bound once, evaluated per record.
