@@ -1,6 +1,6 @@
 // Office tools benchmark. Each measure is a function of its own, listed in `measures` and picked
-// by its name on the command line; every figure is the best of several runs alternating with its
-// reference's.
+// by its name on the command line; every figure is the best and the median of several runs (five
+// by default, ZEL_BENCH_ROUNDS when set) alternating with its reference's.
 //  - lunar: the lunar date of every day from 1 January 1900 to 31 December 2100 (73,414 days)
 //    through SolarToLunar against ICU's Chinese calendar converting the same days (goal: ours
 //    within 10 ms in all). ICU's calendar is only the reference for speed: it differs from the
@@ -12,9 +12,10 @@
 //    connection, no index, ranges on the date text and strftime('%m-%d', F) for the anniversaries,
 //    stepped to the end); and one period choice on a tab against its bare statement (goal 1.2).
 //
-// Usage: bench_officetools [runs] [measure]   (runs default 3, at least 3; measure default all)
+// Usage: bench_officetools [runs] [measure]   (runs default 5, at least 3; measure default all)
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 #include "library/core/Clock.h"
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -86,7 +87,7 @@ bool lunarMeasure(int runs)
     long long icuSum = 0;
     long long ourSum = 0;
     int failures = 0;
-    const Comparison c = fastestAlternating(
+    const RoundsComparison c = alternatingRounds(
         runs,
         [&](int) {
             return timed([&] {
@@ -116,9 +117,12 @@ bool lunarMeasure(int runs)
                 }
             });
         });
-    std::printf("lunar dates of %zu days (1900-2100): ICU %.3f s, SolarToLunar %.4f s (goal <= 0.010 s), "
-                "ratio %.4f; processor time ICU %.3f s, ours %.4f s\n",
-                days.size(), c.reference.wall, c.measured.wall, c.ratio(), c.reference.cpu, c.measured.cpu);
+    std::printf("lunar dates of %zu days (1900-2100): ICU best %.3f s, median %.3f s, SolarToLunar best %.4f s, "
+                "median %.4f s (goal <= 0.010 s), ratio best %.4f, median %.4f; processor time ICU best %.3f s, "
+                "median %.3f s, ours best %.4f s, median %.4f s\n",
+                days.size(), c.reference.best(), c.reference.median(), c.measured.best(), c.measured.median(),
+                c.bestRatio(), c.medianRatio(), c.reference.bestCpu(), c.reference.medianCpu(), c.measured.bestCpu(),
+                c.measured.medianCpu());
     if (U_FAILURE(status) || failures != 0 || ourSum == 0 || icuSum == 0) {
         std::printf("lunar: ICU failed or %d days without a date\n", failures);
         return false;
@@ -259,7 +263,7 @@ bool remindersMeasure(int runs)
 
     // The window: opened (the date tab, current, this month; the birthday tab today), the
     // birthday tab made current (this month's birthdays) and this week chosen.
-    const Comparison window = fastestAlternating(
+    const RoundsComparison window = alternatingRounds(
         runs,
         [&](int) {
             lib.emptyCache();
@@ -286,13 +290,16 @@ bool remindersMeasure(int runs)
                 ourRows += w.tabQuery(1)->recordCount();
             });
         });
-    std::printf("reminder window over %d rows (two tabs, four selections): bare SQLite %.3f s, window %.3f s, "
-                "ratio %.3f (goal <= 1.3); processor time ratio %.3f\n",
-                ReminderLibrary::Rows, window.reference.wall, window.measured.wall, window.ratio(), window.cpuRatio());
+    std::printf("reminder window over %d rows (two tabs, four selections): bare SQLite best %.3f s, median %.3f s, "
+                "window best %.3f s, median %.3f s, ratio best %.3f, median %.3f (goal <= 1.3); processor time ratio "
+                "best %.3f, median %.3f\n",
+                ReminderLibrary::Rows, window.reference.best(), window.reference.median(), window.measured.best(),
+                window.measured.median(), window.bestRatio(), window.medianRatio(), window.bestCpuRatio(),
+                window.medianCpuRatio());
 
     // The same bare statements, each given the page cache back afterwards as the engine's datasets
     // do after a scan larger than the cache: what the window's ratio owes to that.
-    const Comparison released = fastestAlternating(
+    const RoundsComparison released = alternatingRounds(
         runs,
         [&](int) {
             lib.emptyCache();
@@ -315,9 +322,10 @@ bool remindersMeasure(int runs)
                 w.ChoosePeriod(zel::ReminderChoice::ThisWeek);
             });
         });
-    std::printf("  the same against bare statements that give the cache back after each: bare %.3f s, window %.3f s, "
-                "ratio %.3f\n",
-                released.reference.wall, released.measured.wall, released.ratio());
+    std::printf("  the same against bare statements that give the cache back after each: bare best %.3f s, median "
+                "%.3f s, window best %.3f s, median %.3f s, ratio best %.3f, median %.3f\n",
+                released.reference.best(), released.reference.median(), released.measured.best(),
+                released.measured.median(), released.bestRatio(), released.medianRatio());
 
     // One period choice on each tab.
     TfrmEvent w;
@@ -328,7 +336,7 @@ bool remindersMeasure(int runs)
     }
     long long choiceRows = 0;
     long long choiceBare = 0;
-    const Comparison month = fastestAlternating(
+    const RoundsComparison month = alternatingRounds(
         runs,
         [&](int) {
             lib.emptyCache();
@@ -341,11 +349,13 @@ bool remindersMeasure(int runs)
                 choiceRows = w.tabQuery(0)->recordCount();
             });
         });
-    std::printf("\"本月\" on the date tab (%lld rows): bare SQLite %.4f s, window %.4f s, ratio %.3f (goal <= 1.2)\n",
-                choiceRows, month.reference.wall, month.measured.wall, month.ratio());
+    std::printf("\"本月\" on the date tab (%lld rows): bare SQLite best %.4f s, median %.4f s, window best %.4f s, "
+                "median %.4f s, ratio best %.3f, median %.3f (goal <= 1.2)\n",
+                choiceRows, month.reference.best(), month.reference.median(), month.measured.best(),
+                month.measured.median(), month.bestRatio(), month.medianRatio());
     bool ok = choiceRows == choiceBare;
     w.PageControl1->setCurrentIndex(1);
-    const Comparison birthdays = fastestAlternating(
+    const RoundsComparison birthdays = alternatingRounds(
         runs,
         [&](int) {
             lib.emptyCache();
@@ -358,9 +368,10 @@ bool remindersMeasure(int runs)
                 choiceRows = w.tabQuery(1)->recordCount();
             });
         });
-    std::printf(
-        "\"本周  \" on the 出生日期 tab (%lld rows): bare SQLite %.4f s, window %.4f s, ratio %.3f (goal <= 1.2)\n",
-        choiceRows, birthdays.reference.wall, birthdays.measured.wall, birthdays.ratio());
+    std::printf("\"本周  \" on the 出生日期 tab (%lld rows): bare SQLite best %.4f s, median %.4f s, window best %.4f "
+                "s, median %.4f s, ratio best %.3f, median %.3f (goal <= 1.2)\n",
+                choiceRows, birthdays.reference.best(), birthdays.reference.median(), birthdays.measured.best(),
+                birthdays.measured.median(), birthdays.bestRatio(), birthdays.medianRatio());
     ok = ok && choiceRows == choiceBare;
     if (!ok)
         std::printf("reminders: the window's rows differ from the bare statements'\n");
@@ -384,7 +395,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zel::ui::installIconKeepingStyle(); // as the program sets itself up
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
     const char* only = argc > 2 ? argv[2] : nullptr;
     bool ok = true;
     bool ran = false;
