@@ -1,9 +1,8 @@
 // Dataset benchmark: opening "select * from t" over 1,000,000 rows against a raw SQLite scan
 // that reads every column, the dataset's peak memory against the size of the values, a filter
 // against the same condition in SQL, and 100,000 appends through the dataset against a raw
-// prepared insert, each in one transaction. The opening and the filter: the best and the median
-// of five runs (ZEL_BENCH_ROUNDS) alternating with their reference's; the appends: the best of
-// three.
+// prepared insert, each in one transaction. Each comparison: the best and the median of five
+// runs (ZEL_BENCH_ROUNDS) alternating with its reference's.
 //
 // Usage: bench_dataset [rows]   (default 1000000)
 
@@ -228,8 +227,8 @@ int main(int argc, char** argv)
     Field* fPrice = q.fieldByName(QStringLiteral("price"));
     Field* fDay = q.fieldByName(QStringLiteral("day"));
     Field* fMemo = q.fieldByName(QStringLiteral("memo"));
-    // Each side runs three times, in turns (the table grows by the rows appended); the best run
-    // counts.
+    // Each side runs five times, in turns (the table grows by the rows appended); the best and the
+    // median run of each.
     auto datasetAppends = [&] {
         Transaction tx(conn);
         for (const Row& r : extra) {
@@ -253,12 +252,11 @@ int main(int argc, char** argv)
         check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
         sqlite3_finalize(ins);
     };
-    const Comparison appended = fastestAlternating(
-        3, [&](int) { return timed(rawAppends); }, [&](int) { return timed(datasetAppends); });
-    const double viaDataset = appended.measured.wall;
-    const double viaRaw = appended.reference.wall;
-    std::printf("append %d rows in one transaction: dataset %.3f s, raw prepared insert %.3f s, "
-                "ratio %.2f\n",
-                appends, viaDataset, viaRaw, viaDataset / viaRaw);
+    const RoundsComparison appended = alternatingRounds(
+        5, [&](int) { return timed(rawAppends); }, [&](int) { return timed(datasetAppends); });
+    std::printf("append %d rows in one transaction:\n", appends);
+    printRounds("  raw prepared insert", appended.reference);
+    printRounds("  dataset", appended.measured);
+    printRatio("dataset appends / raw prepared insert", appended.measured, appended.reference, "");
     return 0;
 }
