@@ -67,11 +67,13 @@ inline void printRounds(const char* what, const Rounds& r)
                 r.median(), r.bestCpu(), r.medianCpu(), r.wall.size());
 }
 
+// An empty `goal` leaves the goal out.
 inline void printRatio(const char* what, const Rounds& measured, const Rounds& reference, const char* goal)
 {
-    std::printf("ratio %s: best %.2f, median %.2f (goal %s); of CPU time: best %.2f, median %.2f\n", what,
-                measured.best() / reference.best(), measured.median() / reference.median(), goal,
-                measured.bestCpu() / reference.bestCpu(), measured.medianCpu() / reference.medianCpu());
+    std::printf("ratio %s: best %.2f, median %.2f%s%s%s; of CPU time: best %.2f, median %.2f\n", what,
+                measured.best() / reference.best(), measured.median() / reference.median(), *goal ? " (goal " : "",
+                goal, *goal ? ")" : "", measured.bestCpu() / reference.bestCpu(),
+                measured.medianCpu() / reference.medianCpu());
 }
 
 } // namespace zel::bench
