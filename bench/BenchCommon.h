@@ -55,29 +55,6 @@ inline Timing timed(const std::function<void()>& f)
     return {wall, processCpuSeconds() - c0};
 }
 
-// A measure against its reference, each taken `runs` times alternating with the other (on fresh
-// data each time, as the calls prepare it) and the fastest of each kept: a machine shared with
-// other work disturbs single runs.
-struct Comparison {
-    Timing reference;
-    Timing measured;
-    double ratio() const { return measured.wall / reference.wall; }
-    double cpuRatio() const { return measured.cpu / reference.cpu; }
-};
-
-inline Comparison fastestAlternating(int runs, const std::function<Timing(int run)>& reference,
-                                     const std::function<Timing(int run)>& measured)
-{
-    Comparison c;
-    for (int r = 0; r < runs; ++r) {
-        const Timing a = reference(r);
-        const Timing b = measured(r);
-        c.reference = {std::min(c.reference.wall, a.wall), std::min(c.reference.cpu, a.cpu)};
-        c.measured = {std::min(c.measured.wall, b.wall), std::min(c.measured.cpu, b.cpu)};
-    }
-    return c;
-}
-
 // xorshift64: the same rows on every run.
 struct Rng {
     quint64 s = 88172645463325252ULL;
