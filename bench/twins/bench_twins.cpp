@@ -6,12 +6,13 @@
 //   (goal 1.1);
 // - the display twin of one record of a 1,000,000-row table, from the link to the record painted,
 //   against the same on a 1,000-row table (goal 1.2: the record is read by its id).
-// Each pair alternates three times and keeps the best of each.
+// Each pair alternates five times (ZEL_BENCH_ROUNDS); the best and the median of each.
 //
 // Usage: bench_twins [rows]   (default 1000000)
 
 #include "../BenchCommon.h"
 #include "../BenchLibrary.h"
+#include "../BenchRounds.h"
 #include "../BenchTables.h"
 
 #include "platform/db/Query.h"
@@ -134,29 +135,29 @@ int main(int argc, char** argv)
     }
     openWide(FormKind::Record); // warm-up: fonts, styles and the painting path
 
-    double generate = 1e300, stored = 1e300, design = 1e300, record = 1e300, big = 1e300, small = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        generate = std::min(generate, threeColumns());
-        stored = std::min(stored, openWide(FormKind::Record));
-    }
-    for (int i = 0; i < 3; ++i) {
-        design = std::min(design, openWide(FormKind::Design));
-        record = std::min(record, openWide(FormKind::Record));
-    }
-    for (int i = 0; i < 3; ++i) {
-        big = std::min(big, displayOne(QStringLiteral("t"), rows / 2));
-        small = std::min(small, displayOne(QStringLiteral("t1000"), 500));
-    }
+    // Each pair in alternated rounds; the times are in ms (no processor time).
+    const auto inMs = [](double ms) { return Timing{ms, 0}; };
+    const RoundsComparison generated = alternatingRounds(
+        5, [&](int) { return inMs(openWide(FormKind::Record)); }, [&](int) { return inMs(threeColumns()); });
+    const RoundsComparison twin = alternatingRounds(
+        5, [&](int) { return inMs(openWide(FormKind::Record)); },
+        [&](int) { return inMs(openWide(FormKind::Design)); });
+    const RoundsComparison display = alternatingRounds(
+        5, [&](int) { return inMs(displayOne(QStringLiteral("t1000"), 500)); },
+        [&](int) { return inMs(displayOne(QStringLiteral("t"), rows / 2)); });
 
-    std::printf("\n%-62s %10s %10s %8s %8s\n", "measure", "ours", "reference", "ratio", "goal");
-    std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "\"3列\" on 200 fields / the form opened from its layout",
-                generate, stored, generate / stored, "<= 1.2");
-    std::printf("%-62s %8.1fms %10s %8s %8s\n", "\"3列\" on 200 fields, click to painted", generate, "", "",
+    std::printf("\n%-62s %10s %10s %8s %8s %8s\n", "measure", "ours best", "reference", "ratio", "median", "goal");
+    const auto line = [](const char* what, const RoundsComparison& cmp, const char* goal) {
+        std::printf("%-62s %8.1fms %8.1fms %8.2f %8.2f %8s\n", what, cmp.measured.best(), cmp.reference.best(),
+                    cmp.bestRatio(), cmp.medianRatio(), goal);
+    };
+    line("\"3列\" on 200 fields / the form opened from its layout", generated, "<= 1.2");
+    std::printf("%-62s %8.1fms %10s %8s %8s %8s\n", "\"3列\" on 200 fields, click to painted",
+                generated.measured.best(), "", "", "", "<= 300ms");
+    std::printf("%-62s %8.1fms %10s %8s %8s %8s\n", "  the same, median", generated.measured.median(), "", "", "",
                 "<= 300ms");
-    std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "design twin / record form of 200 fields, painted", design, record,
-                design / record, "<= 1.1");
-    std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "display twin, one record of 1,000,000 / of 1,000 rows", big,
-                small, big / small, "<= 1.2");
+    line("design twin / record form of 200 fields, painted", twin, "<= 1.1");
+    line("display twin, one record of 1,000,000 / of 1,000 rows", display, "<= 1.2");
     RecordFormHost().registry = {};
     return 0;
 }
