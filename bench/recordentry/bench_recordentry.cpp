@@ -7,12 +7,13 @@
 // - the next record in a form of 200 controls, 11 calculated fields, 2 JPEG pictures of about
 //   200 KB and 3 detail tabs over a 1,000,000-row detail table, repainted, and how many detail
 //   rows the details read meanwhile.
-// Each pair alternates three times and keeps the best of each.
+// Each pair alternates five times (ZEL_BENCH_ROUNDS); the best and the median of each.
 //
 // Usage: bench_recordentry [rows]   (default 1000000)
 
 #include "../BenchCommon.h"
 #include "../BenchLibrary.h"
+#include "../BenchRounds.h"
 
 #include "dataview/DetailPages.h"
 #include "library/core/Globals.h"
@@ -209,12 +210,12 @@ void fillHeavy(zel::db::Connection& conn, int rows)
 }
 
 struct HeavyFigures {
-    double next = 1e300;
-    qint64 detailRows = 0; // the rows the three detail tables hold after a move
+    std::vector<double> moves; // ms
+    qint64 detailRows = 0;     // the rows the three detail tables hold after a move
     int calcFields = 0, pictures = 0, tabs = 0, controls = 0;
 };
 
-// The next record shown in the heavy form and repainted, five times; the best in ms.
+// The next record shown in the heavy form and repainted, five times; each in ms.
 HeavyFigures heavyNext(zel::db::Table& registry)
 {
     HeavyFigures f;
@@ -242,7 +243,7 @@ HeavyFigures heavyNext(zel::db::Table& registry)
         t.restart();
         ds->next();
         form.repaint();
-        f.next = std::min(f.next, msSince(t));
+        f.moves.push_back(msSince(t));
     }
     if (pages)
         for (const auto& page : pages->pages())
@@ -271,38 +272,44 @@ int main(int argc, char** argv)
     registry.setTableName(QStringLiteral("usys_system"));
     registry.open();
 
-    EntryFigures entry, first;
+    EntryFigures first;
+    std::vector<double> adds; // ms
+    RoundsComparison saved;   // 保存 against the uniqueness query alone, ms (no processor time)
+    bool numbered = true;
     {
         auto form = openForm(QStringLiteral("录入"), QStringLiteral("e"));
         // The first 添加 after opening reads the highest number from the table; the following
         // ones know it from the record posted before.
         first = addAndSave(*form, 0);
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i <= benchRounds(5); ++i) {
             const EntryFigures e = addAndSave(*form, i);
-            entry.add = std::min(entry.add, e.add);
-            entry.save = std::min(entry.save, e.save);
-            entry.unique = std::min(entry.unique, e.unique);
-            entry.numbered = e.numbered;
+            adds.push_back(e.add);
+            saved.measured.add({e.save, 0});
+            saved.reference.add({e.unique, 0});
+            numbered = numbered && e.numbered;
         }
         form->close();
     }
 
     HeavyFigures heavy;
+    std::vector<double> moves;
     heavyNext(registry); // warm-up
-    for (int i = 0; i < 3; ++i) {
-        const HeavyFigures h = heavyNext(registry);
-        heavy.next = std::min(heavy.next, h.next);
-        heavy = HeavyFigures{heavy.next, h.detailRows, h.calcFields, h.pictures, h.tabs, h.controls};
+    for (int i = 0; i < benchRounds(5); ++i) {
+        heavy = heavyNext(registry);
+        moves.insert(moves.end(), heavy.moves.begin(), heavy.moves.end());
     }
 
-    std::printf("\n%-62s %10s %10s %8s %8s\n", "measure", "ours", "reference", "ratio", "goal");
-    std::printf("%-62s %8.1fms %10s %8s %8s%s\n", "添加 on the table, new record shown numbered", entry.add, "", "",
-                "<= 100ms", entry.numbered ? "" : "  (no number!)");
-    std::printf("%-62s %8.1fms %10s %8s %8s\n", "  the first 添加 after opening (reads the highest number)", first.add,
-                "", "", "");
-    std::printf("%-62s %8.1fms %8.1fms %8.2f %8s\n", "保存 (required, unindexed unique) / ValueIsUnique", entry.save,
-                entry.unique, entry.save / entry.unique, "<= 1.3");
-    std::printf("%-62s %8.1fms %10s %8s %8s\n", "next record: heavy form, repainted", heavy.next, "", "", "<= 50ms");
+    std::printf("\n%-62s %10s %10s %8s %8s %8s\n", "measure", "ours best", "reference", "ratio", "median", "goal");
+    std::printf("%-62s %8.1fms %10s %8s %8s %8s%s\n", "添加 on the table, new record shown numbered",
+                *std::min_element(adds.begin(), adds.end()), "", "", "", "<= 100ms", numbered ? "" : "  (no number!)");
+    std::printf("%-62s %8.1fms %10s %8s %8s %8s\n", "  the same, median", medianOf(adds), "", "", "", "<= 100ms");
+    std::printf("%-62s %8.1fms %10s %8s %8s %8s\n", "  the first 添加 after opening (reads the highest number)",
+                first.add, "", "", "", "");
+    std::printf("%-62s %8.1fms %8.1fms %8.2f %8.2f %8s\n", "保存 (required, unindexed unique) / ValueIsUnique",
+                saved.measured.best(), saved.reference.best(), saved.bestRatio(), saved.medianRatio(), "<= 1.3");
+    std::printf("%-62s %8.1fms %10s %8s %8s %8s\n", "next record: heavy form, repainted",
+                *std::min_element(moves.begin(), moves.end()), "", "", "", "<= 50ms");
+    std::printf("%-62s %8.1fms %10s %8s %8s %8s\n", "  the same, median", medianOf(moves), "", "", "", "<= 50ms");
     std::printf(
         "  (%d controls, %d calculated fields, %d pictures, %d detail tabs; the details hold %lld of %d rows)\n",
         heavy.controls, heavy.calcFields, heavy.pictures, heavy.tabs, static_cast<long long>(heavy.detailRows),
