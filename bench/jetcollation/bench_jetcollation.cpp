@@ -1,11 +1,12 @@
 // Sorting with the JET collation against SQLite's own BINARY and NOCASE on the same rows.
 // Usage: bench_jetcollation [rows]   (default 1,000,000)
-// Prints the time of each ORDER BY (the fastest of three runs in turns) and its ratio to BINARY,
-// for ASCII names and Chinese names.
+// Prints the time of each ORDER BY (the best and the median of five runs in turns,
+// ZEL_BENCH_ROUNDS) and its ratio to BINARY, for ASCII names and Chinese names.
 
 #include "platform/db/JetFunctions.h"
 
 #include "../BenchCommon.h"
+#include "../BenchRounds.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -83,15 +84,18 @@ int main(int argc, char** argv)
     fill(db, "chinese", rows, true);
     std::printf("%d rows\n", rows);
     for (const char* table : {"ascii", "chinese"}) {
-        // Three rounds in turns, the fastest of each kept.
-        double binary = 1e300, nocase = 1e300, jet = 1e300;
-        for (int run = 0; run < 3; ++run) {
-            binary = std::min(binary, sortSeconds(db, table, "BINARY"));
-            nocase = std::min(nocase, sortSeconds(db, table, "NOCASE"));
-            jet = std::min(jet, sortSeconds(db, table, "JET"));
+        // Rounds in turns, the best and the median of each kept (wall time only).
+        Rounds binary, nocase, jet;
+        for (int run = 0; run < benchRounds(5); ++run) {
+            binary.add({sortSeconds(db, table, "BINARY"), 0});
+            nocase.add({sortSeconds(db, table, "NOCASE"), 0});
+            jet.add({sortSeconds(db, table, "JET"), 0});
         }
-        std::printf("%-8s BINARY %.3f s, NOCASE %.3f s (x%.2f), JET %.3f s (x%.2f)\n", table, binary, nocase,
-                    nocase / binary, jet, jet / binary);
+        std::printf("%-8s BINARY best %.3f s, median %.3f s; NOCASE best %.3f s, median %.3f s (x%.2f, median x%.2f); "
+                    "JET best %.3f s, median %.3f s (x%.2f, median x%.2f)\n",
+                    table, binary.best(), binary.median(), nocase.best(), nocase.median(),
+                    nocase.best() / binary.best(), nocase.median() / binary.median(), jet.best(), jet.median(),
+                    jet.best() / binary.best(), jet.median() / binary.median());
     }
     sqlite3_close(db);
     return 0;
