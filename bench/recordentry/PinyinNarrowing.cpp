@@ -2,13 +2,14 @@
 // of Chinese names), one typed character each time from an empty text, the keystroke handled
 // as the user's (the search list filtered and refilled, the record's lookup and cascade looked
 // for), against the bare filter of the 1,000 entries by the same character. Each character is
-// typed and filtered alternately, three rounds, and the best of each is kept. Goal: 10 ms a
-// keystroke.
+// typed and filtered alternately, five rounds (ZEL_BENCH_ROUNDS), and the best and the median of
+// each are kept. Goal: 10 ms a keystroke.
 //
 // Usage: bench_recordentry_pinyin
 
 #include "../BenchCommon.h"
 #include "../BenchLibrary.h"
+#include "../BenchRounds.h"
 
 #include "library/core/Globals.h"
 #include "library/core/Messages.h"
@@ -85,34 +86,39 @@ int main(int argc, char** argv)
     QLineEdit* edit = combo->lineEdit();
 
     // Letters that keep many entries, few and none; "?" keeps every entry. Per character the
-    // best of three rounds, typed and filtered alternately.
+    // best and the median of the rounds, typed and filtered alternately.
     const QString typed = QStringLiteral("zwlhx?");
-    std::vector<double> keystroke(typed.size(), 1e300), filter(typed.size(), 1e300);
+    std::vector<RoundsComparison> timings(typed.size()); // the keystroke against the bare filter
     std::vector<int> shown(typed.size(), 0);
-    for (int round = 0; round < 3; ++round) {
+    const int rounds = benchRounds(5);
+    for (int round = 0; round < rounds; ++round) {
         for (qsizetype i = 0; i < typed.size(); ++i) {
             const QChar c = typed[i];
             edit->clear();
-            keystroke[i] = std::min(keystroke[i], seconds([&] {
-                                        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-                                        QApplication::sendEvent(edit, &press);
-                                    }));
+            timings[i].measured.add(timed([&] {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(edit, &press);
+            }));
             shown[i] = int(form.Lookups->SearchList->count());
-            filter[i] = std::min(filter[i], seconds([&] {
-                                     if (FilterByPinyinInitials(names, QString(c)).size() > names.size())
-                                         std::abort();
-                                 }));
+            timings[i].reference.add(timed([&] {
+                if (FilterByPinyinInitials(names, QString(c)).size() > names.size())
+                    std::abort();
+            }));
         }
     }
     form.close();
-    std::printf("pinyin narrowing, 1,000 entries, one typed character (best of 3 rounds each):\n");
-    std::printf("  char  listed  keystroke ms  bare filter ms\n");
-    double worst = 0;
+    std::printf("pinyin narrowing, 1,000 entries, one typed character (best and median of %d rounds each):\n", rounds);
+    std::printf("  char  listed  keystroke ms best  median  bare filter ms best  median\n");
+    double worst = 0, worstMedian = 0;
     for (qsizetype i = 0; i < typed.size(); ++i) {
-        std::printf("  %-4c  %6d  %12.3f  %14.3f\n", typed[i].toLatin1(), shown[i], keystroke[i] * 1e3,
-                    filter[i] * 1e3);
-        worst = std::max(worst, keystroke[i]);
+        const RoundsComparison& t = timings[i];
+        std::printf("  %-4c  %6d  %17.3f  %6.3f  %19.3f  %6.3f\n", typed[i].toLatin1(), shown[i],
+                    t.measured.best() * 1e3, t.measured.median() * 1e3, t.reference.best() * 1e3,
+                    t.reference.median() * 1e3);
+        worst = std::max(worst, t.measured.best());
+        worstMedian = std::max(worstMedian, t.measured.median());
     }
-    std::printf("slowest keystroke %.3f ms (goal <= 10 ms): %s\n", worst * 1e3, worst <= 0.010 ? "met" : "NOT met");
+    std::printf("slowest keystroke best %.3f ms, median %.3f ms (goal <= 10 ms): %s\n", worst * 1e3, worstMedian * 1e3,
+                worst <= 0.010 ? "met" : "NOT met");
     return 0;
 }
